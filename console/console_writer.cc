@@ -1,0 +1,140 @@
+#include "console/console_writer.h"
+
+#include "console/run_error.h"
+#include "console/system_calls.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Bytes that do more than take one column: every other byte is copied as it
+// stands, so a text without any of these goes into the buffer in one copy.
+constexpr std::array<bool, 256> specialBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char byte : {0x00, 0x09, 0x0A, 0x0B, 0x0C, 0x0D})
+        table[byte] = true;
+    return table;
+}();
+
+constexpr std::string_view lineEnd = "\r\n";
+
+} // namespace
+
+OutputMode outputModeOf(int descriptor)
+{
+    return isatty(descriptor) ? OutputMode::Screen : OutputMode::Redirected;
+}
+
+ConsoleWriter::ConsoleWriter(int outputDescriptor, OutputMode mode)
+    : mode(mode)
+    , outputDescriptor(outputDescriptor)
+    , buffer(new char[outputBufferSize])
+{
+}
+
+void ConsoleWriter::writeText(std::string_view text)
+{
+    // A text is never cut: when it does not fit in the rest of a line that
+    // already holds something, it starts on a line of its own.
+    if (column != 0 && static_cast<long>(text.size()) > lineWidth - column)
+        endLine();
+    writeBytes(text);
+}
+
+void ConsoleWriter::writeSpaces(int n)
+{
+    static constexpr std::string_view blanks = "                                                                                ";
+    if (n <= 0)
+        return;
+    writeBytes(blanks.substr(0, static_cast<std::size_t>(n % lineWidth)));
+}
+
+void ConsoleWriter::endLine()
+{
+    writeBytes("\r");
+}
+
+void ConsoleWriter::writeBytes(std::string_view text)
+{
+    std::size_t plainStart = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        unsigned char byte = static_cast<unsigned char>(text[index]);
+        if (!specialBytes[byte])
+            continue;
+        append(text.data() + plainStart, index - plainStart);
+        column += static_cast<int>(index - plainStart);
+        plainStart = index + 1;
+        switch (byte) {
+        case 0x00:
+            break;
+        case 0x09:
+            append(&text[index], 1);
+            column = (column / 8 + 1) * 8;
+            break;
+        case 0x0A:
+        case 0x0D:
+            // A lone CR or LF would mean different things to different
+            // readers of the output; every one of them becomes CR LF.
+            append(lineEnd.data(), lineEnd.size());
+            column = 0;
+            break;
+        default: // 0B and 0C go out as they are and start the count anew
+            append(&text[index], 1);
+            column = 0;
+            break;
+        }
+    }
+    append(text.data() + plainStart, text.size() - plainStart);
+    column += static_cast<int>(text.size() - plainStart);
+}
+
+void ConsoleWriter::append(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        if (pending == outputBufferSize)
+            flush();
+        std::size_t room = outputBufferSize - pending;
+        std::size_t taken = count < room ? count : room;
+        std::memcpy(buffer.get() + pending, bytes, taken);
+        pending += taken;
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+void ConsoleWriter::flush()
+{
+    std::size_t written = 0;
+    while (written < pending) {
+        ssize_t result = systemCalls.write(outputDescriptor, buffer.get() + written, pending - written);
+        if (result >= 0) {
+            // The system may take part of what it is given; the rest follows.
+            written += static_cast<std::size_t>(result);
+            continue;
+        }
+        int systemError = errno;
+        if (systemError == EINTR)
+            continue;
+        if (systemError == EAGAIN || systemError == EWOULDBLOCK) {
+            // Someone handed us a non-blocking output: wait until it takes more.
+            pollfd waitFor{outputDescriptor, POLLOUT, 0};
+            if (poll(&waitFor, 1, -1) >= 0 || errno == EINTR)
+                continue;
+            systemError = errno;
+        }
+        pending = 0;
+        throw systemFailure(FailedCall::WriteOutput, systemError, std::string(),
+            reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    }
+    pending = 0;
+}
+
+void ConsoleWriter::finish()
+{
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+/// Where the writer's bytes end up: `Redirected` for a file, a pipe or any
+/// device but a terminal, `Screen` when standard output is a terminal.
+enum class OutputMode { Redirected, Screen };
+
+/// The mode that suits the output descriptor: `Screen` for a terminal.
+OutputMode outputModeOf(int descriptor);
+
+/// The one output path of the program, with its column count, its fit rule
+/// and its line ends. Bytes are collected in a fixed buffer and handed to the
+/// output descriptor by `flush`, when the buffer is full, and whenever the
+/// program is about to wait for input, so nothing printed is held back.
+struct ConsoleWriter {
+    ConsoleWriter(int outputDescriptor, OutputMode mode);
+
+    /// Ends the current line first when a non-empty line cannot take the
+    /// whole text, then writes every byte of it; the line stays open.
+    void writeText(std::string_view text);
+    /// Writes (n mod lineWidth) blanks where the line stands, none for a
+    /// negative n, with no fit rule.
+    void writeSpaces(int n);
+    /// Ends the current line, even an empty one.
+    void endLine();
+
+    /// Hands every pending byte to the output descriptor; a failing write
+    /// raises a `RunError` and the bytes it could not deliver are dropped.
+    void flush();
+    /// The writer's last step at the end of the run.
+    void finish();
+
+    const OutputMode mode;
+    const std::uint8_t lineWidth = 80;
+    /// Columns already used on the current line.
+    int column = 0;
+
+private:
+    void writeBytes(std::string_view text);
+    void append(const char* bytes, std::size_t count);
+
+    int outputDescriptor;
+    std::unique_ptr<char[]> buffer;
+    std::size_t pending = 0;
+};
+
+/// Size of the output buffer, in bytes.
+inline constexpr std::size_t outputBufferSize = 64 * 1024;

@@ -1,0 +1,110 @@
+#include "console/console_writer.h"
+
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct WriterCase {
+    const char* name;
+    std::function<void(ConsoleWriter&)> use;
+    std::string expected;
+};
+
+std::string repeated(std::size_t count, char byte = 'x')
+{
+    return std::string(count, byte);
+}
+
+const WriterCase writerCases[] = {
+    {"CR item, three blanks, text",
+        [](ConsoleWriter& w) { w.writeText("\r"), w.writeSpaces(3), w.writeText("abc"), w.endLine(); },
+        "\r\n   abc\r\n"},
+    {"usage heading shape: the second CR item fits at column 67",
+        [](ConsoleWriter& w) {
+            w.writeText("\r"), w.writeText(repeated(58)), w.writeText(repeated(9, 'y')), w.writeText("\r"), w.endLine();
+        },
+        "\r\n" + repeated(58) + repeated(9, 'y') + "\r\n\r\n"},
+    {"a 64-byte and a 9-byte text still share the line",
+        [](ConsoleWriter& w) { w.writeText(repeated(64)), w.writeText(repeated(9, 'y')), w.writeText("\r"), w.endLine(); },
+        repeated(64) + repeated(9, 'y') + "\r\n\r\n"},
+    {"a record too long for the rest of the line starts on the next",
+        [](ConsoleWriter& w) { w.writeText("   "), w.writeText(repeated(100)), w.endLine(); },
+        "   \r\n" + repeated(100) + "\r\n"},
+    {"the same after a blank item",
+        [](ConsoleWriter& w) { w.writeSpaces(3), w.writeText(repeated(100)), w.endLine(); },
+        "   \r\n" + repeated(100) + "\r\n"},
+    {"77 bytes still fit behind three blanks",
+        [](ConsoleWriter& w) { w.writeText("   "), w.writeText(repeated(77)), w.endLine(); },
+        "   " + repeated(77) + "\r\n"},
+    {"79 then 5",
+        [](ConsoleWriter& w) { w.writeText(repeated(79)), w.writeText(repeated(5, 'y')), w.endLine(); },
+        repeated(79) + "\r\n" + repeated(5, 'y') + "\r\n"},
+    {"a text ending at column 80, then a text",
+        [](ConsoleWriter& w) { w.writeText(repeated(80)), w.writeText("y"), w.endLine(); },
+        repeated(80) + "\r\ny\r\n"},
+    {"a text ending at column 80, then endLine",
+        [](ConsoleWriter& w) { w.writeText(repeated(80)), w.endLine(); }, repeated(80) + "\r\n"},
+    {"a CR item at column 80",
+        [](ConsoleWriter& w) { w.writeText(repeated(80)), w.writeText("\r"); }, repeated(80) + "\r\n\r\n"},
+    {"an empty text at column 80 writes nothing",
+        [](ConsoleWriter& w) { w.writeText(repeated(80)), w.writeText(""); }, repeated(80)},
+    {"an empty text past column 80 ends the line",
+        [](ConsoleWriter& w) { w.writeText(repeated(78)), w.writeSpaces(5), w.writeText(""); },
+        repeated(78) + "     \r\n"},
+    {"blanks are written past the width",
+        [](ConsoleWriter& w) { w.writeText(repeated(79)), w.writeSpaces(5); }, repeated(79) + "     "},
+    {"a long text at column 0 is never cut",
+        [](ConsoleWriter& w) { w.writeText(repeated(100)); }, repeated(100)},
+    {"blank counts are taken modulo the width, negatives as none",
+        [](ConsoleWriter& w) {
+            w.writeSpaces(0), w.writeSpaces(-3), w.writeSpaces(80), w.writeSpaces(-32768), w.writeText("|"),
+                w.writeSpaces(85), w.writeText("|"), w.writeSpaces(32767), w.writeText("|");
+        },
+        "|     |" + repeated(47, ' ') + "|"},
+    {"endLine on an empty line gives an empty line", [](ConsoleWriter& w) { w.endLine(), w.endLine(); }, "\r\n\r\n"},
+    {"LF and CR inside a text become CR LF and restart the count",
+        [](ConsoleWriter& w) { w.writeText("ab\ncd\re"), w.writeText(repeated(76)); },
+        "ab\r\ncd\r\ne" + repeated(76)},
+    {"after an LF the count starts anew",
+        [](ConsoleWriter& w) { w.writeText(repeated(70) + "\n" + repeated(70)), w.writeText(repeated(10, 'y')); },
+        repeated(70) + "\r\n" + repeated(70) + repeated(10, 'y')},
+    {"NUL bytes are dropped and take no column",
+        [](ConsoleWriter& w) { w.writeText("a\0b"s), w.writeText(repeated(78)); }, "ab" + repeated(78)},
+    {"a tab is kept and moves to the next multiple of 8",
+        [](ConsoleWriter& w) { w.writeText(repeated(7) + "\t"), w.writeText(repeated(72, 'y')); },
+        repeated(7) + "\t" + repeated(72, 'y')},
+    {"a tab at column 8 moves to 16",
+        [](ConsoleWriter& w) { w.writeText(repeated(8) + "\t"), w.writeText(repeated(65, 'y')); },
+        repeated(8) + "\t\r\n" + repeated(65, 'y')},
+    {"0B and 0C go out as they are and reset the count",
+        [](ConsoleWriter& w) { w.writeText(repeated(70) + "\x0B"), w.writeText(repeated(80, 'y') + "\x0C"), w.writeText("z"); },
+        repeated(70) + "\x0B" + repeated(80, 'y') + "\x0C" + "z"},
+    {"other control bytes and high bytes take one column each",
+        [](ConsoleWriter& w) { w.writeText("\x01\x07\x08\x1A\x1B\x85\xFF"), w.writeText(repeated(73)), w.writeText("y"); },
+        "\x01\x07\x08\x1A\x1B\x85\xFF" + repeated(73) + "\r\ny"},
+};
+
+TEST(ConsoleWriter, RedirectedBytes)
+{
+    for (const WriterCase& writerCase : writerCases)
+        EXPECT_TRUE(sameBytes(writerCase.expected, writtenBy(writerCase.use))) << writerCase.name;
+}
+
+TEST(ConsoleWriter, OutputLargerThanTheBufferArrivesWhole)
+{
+    std::string text;
+    for (int index = 0; index < 50000; ++index)
+        text += "riga " + std::to_string(index) + "\n";
+    std::string expected;
+    for (int index = 0; index < 50000; ++index)
+        expected += "riga " + std::to_string(index) + "\r\n";
+    EXPECT_TRUE(sameBytes(expected, writtenBy([&](ConsoleWriter& w) { w.writeText(text); })));
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "lister/line_reader.h"
+
+#include "console/console_writer.h"
+#include "console/run_error.h"
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+namespace {
+
+using namespace std::string_literals;
+
+// What the reader gives for a file of `bytes`: its lines, then the number of
+// the RunError that stopped it, if one did.
+struct Reading {
+    std::vector<std::string> lines;
+    std::optional<int> errorNumber;
+};
+
+Reading readAll(const std::string& bytes)
+{
+    TemporaryRoot root;
+    root.writeFile("index", bytes);
+    int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ConsoleWriter writer(sink, OutputMode::Redirected);
+    OpenFiles files;
+    Reading reading;
+    try {
+        LineReader reader(writer, files);
+        reader.open(root.path + "/index");
+        while (!reader.atEnd())
+            reading.lines.emplace_back(reader.readLine());
+        reader.close();
+    } catch (const RunError& error) {
+        reading.errorNumber = error.errorNumber;
+        closeIndexFile(files);
+    }
+    ::close(sink);
+    return reading;
+}
+
+// The line rules taken one byte at a time, exactly as they are stated: the
+// reader must give the same lines however its blocks fall.
+Reading readOneByteAtATime(const std::string& bytes)
+{
+    std::string data = bytes.substr(0, bytes.find('\x1A'));
+    Reading reading;
+    std::size_t position = 0;
+    while (position < data.size()) {
+        std::string line;
+        bool afterLineFeed = false;
+        while (position < data.size()) {
+            char byte = data[position++];
+            if (byte == '\r' && !afterLineFeed) {
+                if (position < data.size() && data[position] == '\n')
+                    ++position;
+                break;
+            }
+            afterLineFeed = byte == '\n';
+            if (byte != '\0')
+                line += byte;
+            if (line.size() > maximumLineLength) {
+                reading.errorNumber = 5;
+                return reading;
+            }
+        }
+        reading.lines.push_back(line);
+    }
+    return reading;
+}
+
+struct LineCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+const LineCase lineCases[] = {
+    {"", {}},
+    {"\x1A", {}},
+    {"\x1A" "DIR a\r\n", {}},
+    {"a\r\nb\r\n", {"a", "b"}},
+    {"a\rb\r", {"a", "b"}},
+    {"a\r\nb\rc", {"a", "b", "c"}},
+    {"\r\r", {"", ""}},
+    {"\r\n\r\n", {"", ""}},
+    {"a\r\n\nb\r\n", {"a", "\nb"}},
+    {"A\n\rB\r", {"A\n\rB"}},
+    {"A\n\n\rB\r", {"A\n\n\rB"}},
+    {"A\n\r\rB", {"A\n\r", "B"}},
+    {"a\nb\nc", {"a\nb\nc"}},
+    {"a\r\n\rb", {"a", "", "b"}},
+    {"a\0b\r"s, {"ab"}},
+    {"\0\0"s, {""}},
+    {"a\n\0\rb"s, {"a\n", "b"}},
+    {"a\r\0\nb"s, {"a", "\nb"}},
+    {"last\x1A" "after\r\n", {"last"}},
+    {"a\r\x1A\n", {"a"}},
+    {"no end", {"no end"}},
+};
+
+TEST(LineReader, LineRules)
+{
+    for (const LineCase& lineCase : lineCases) {
+        Reading reading = readAll(lineCase.bytes);
+        EXPECT_EQ(lineCase.lines, reading.lines) << "input: " << testing::PrintToString(lineCase.bytes);
+        EXPECT_FALSE(reading.errorNumber) << "input: " << testing::PrintToString(lineCase.bytes);
+    }
+}
+
+TEST(LineReader, LongestLineIsReadAndOneMoreIsRunErrorFive)
+{
+    std::string longest(maximumLineLength, 'x');
+    EXPECT_EQ(std::vector<std::string>({"DIR", longest, "VER"}), readAll("DIR\r\n" + longest + "\r\nVER\r\n").lines);
+    EXPECT_EQ(std::vector<std::string>({longest}), readAll(longest).lines);
+
+    Reading tooLong = readAll("DIR\r\n" + longest + "x\r\nVER\r\n");
+    EXPECT_EQ(std::vector<std::string>({"DIR"}), tooLong.lines);
+    EXPECT_EQ(5, tooLong.errorNumber);
+
+    // NUL bytes are dropped before they are counted.
+    EXPECT_EQ(std::vector<std::string>({longest}), readAll(longest + "\0\0\0\r"s).lines);
+}
+
+TEST(LineReader, LineEndsAcrossBlockBoundaries)
+{
+    // Put the interesting bytes right at the end of the first block.
+    for (const std::string& tail : {"\r\nB\r"s, "\r\n\nB\r"s, "\n\rB\r"s, "\r\rB"s, "\0\r\nB"s, "\n\n\rB"s}) {
+        for (std::size_t shift = 0; shift < tail.size(); ++shift) {
+            std::string bytes(indexBlockSize - 1 - shift - maximumLineLength, 'y');
+            bytes += "\r";
+            bytes += std::string(maximumLineLength, 'z');
+            bytes += tail;
+            EXPECT_EQ(readOneByteAtATime(bytes).lines, readAll(bytes).lines) << "shift " << shift;
+        }
+    }
+}
+
+TEST(LineReader, SameLinesAsReadingOneByteAtATime)
+{
+    // Random files over the bytes that matter, long enough to span blocks.
+    std::mt19937 random(20261230);
+    const std::string alphabet = "DIRVUS \r\r\r\n\n\n\0\0x\x85"s;
+    for (int round = 0; round < 60; ++round) {
+        std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * indexBlockSize)(random);
+        std::string bytes;
+        bytes.reserve(size);
+        bool longLines = round % 4 == 0;
+        for (std::size_t index = 0; index < size; ++index) {
+            char byte = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+            if (longLines && (byte == '\r'))
+                byte = 'L';
+            bytes += byte;
+        }
+        if (round % 5 == 1 && size > 0)
+            bytes[std::uniform_int_distribution<std::size_t>(0, size - 1)(random)] = '\x1A';
+        Reading expected = readOneByteAtATime(bytes);
+        Reading actual = readAll(bytes);
+        ASSERT_EQ(expected.lines, actual.lines) << "round " << round;
+        ASSERT_EQ(expected.errorNumber, actual.errorNumber) << "round " << round;
+    }
+}
+
+TEST(LineReader, ReadingAtTheEndIsRunErrorSixtyTwo)
+{
+    TemporaryRoot root;
+    root.writeFile("index", "a\r\n");
+    int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ConsoleWriter writer(sink, OutputMode::Redirected);
+    OpenFiles files;
+    LineReader reader(writer, files);
+    reader.open(root.path + "/index");
+    EXPECT_EQ("a", reader.readLine());
+    EXPECT_TRUE(reader.atEnd());
+    try {
+        reader.readLine();
+        ADD_FAILURE() << "no RunError";
+    } catch (const RunError& error) {
+        EXPECT_EQ(62, error.errorNumber);
+    }
+    reader.close();
+    ::close(sink);
+}
+
+} // namespace

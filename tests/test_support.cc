@@ -1,0 +1,188 @@
+#include "tests/test_support.h"
+
+#include "console/console_writer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+std::string hexDump(const std::string& bytes)
+{
+    std::string dump;
+    char cell[8];
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        if (index % 16 == 0)
+            dump += (index ? "\n  " : "  ");
+        std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(bytes[index]));
+        dump += cell;
+    }
+    return dump;
+}
+
+std::vector<std::string> environmentWith(const std::string& root)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text = *entry;
+        if (!text.starts_with("TOVLA_ROOT=") && !text.starts_with("TOVLA="))
+            environment.emplace_back(text);
+    }
+    environment.push_back("TOVLA_ROOT=" + root);
+    environment.push_back(std::string("TOVLA=") + TOVLA_BINARY);
+    return environment;
+}
+
+// Reads both pipes to their ends at once, so that neither child stream can
+// fill up and stall the child while the other is being read.
+void collect(int outputPipe, int errorPipe, ProgramRun& run)
+{
+    pollfd streams[2] = {{outputPipe, POLLIN, 0}, {errorPipe, POLLIN, 0}};
+    std::string* targets[2] = {&run.standardOutput, &run.standardError};
+    int open = 2;
+    char chunk[65536];
+    while (open > 0) {
+        if (poll(streams, 2, -1) < 0)
+            continue;
+        for (int index = 0; index < 2; ++index) {
+            if (streams[index].fd < 0 || streams[index].revents == 0)
+                continue;
+            ssize_t count = read(streams[index].fd, chunk, sizeof chunk);
+            if (count > 0) {
+                targets[index]->append(chunk, static_cast<std::size_t>(count));
+            } else {
+                close(streams[index].fd);
+                streams[index].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::string& root)
+{
+    int outputPipe[2];
+    int errorPipe[2];
+    if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0)
+        return ProgramRun{};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+
+    std::vector<char*> argumentPointers;
+    for (const std::string& argument : command)
+        argumentPointers.push_back(const_cast<char*>(argument.c_str()));
+    argumentPointers.push_back(nullptr);
+    std::vector<std::string> environment = environmentWith(root);
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment)
+        environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
+
+    pid_t child = -1;
+    int spawned = posix_spawn(&child, command[0].c_str(), &actions, nullptr, argumentPointers.data(),
+        environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(outputPipe[1]);
+    close(errorPipe[1]);
+
+    ProgramRun run;
+    collect(outputPipe[0], errorPipe[0], run);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
+
+testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "bytes differ\nexpected (" << expected.size() << " bytes):\n"
+                                       << hexDump(expected) << "\nactual (" << actual.size() << " bytes):\n"
+                                       << hexDump(actual);
+}
+
+TemporaryRoot::TemporaryRoot()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovla-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TemporaryRoot::~TemporaryRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void TemporaryRoot::writeFile(const std::string& relativePath, const std::string& bytes) const
+{
+    std::filesystem::path target = std::filesystem::path(path) / relativePath;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream file(target, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TemporaryRoot::makeDirectory(const std::string& relativePath) const
+{
+    std::filesystem::create_directories(std::filesystem::path(path) / relativePath);
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& root)
+{
+    std::vector<std::string> command{TOVLA_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return spawnAndCollect(command, root);
+}
+
+ProgramRun runShell(const std::string& shellCommand, const std::string& root)
+{
+    return spawnAndCollect({"/bin/bash", "-c", shellCommand}, root);
+}
+
+std::string writtenBy(const std::function<void(ConsoleWriter&)>& use)
+{
+    int descriptor = memfd_create("writer-output", MFD_CLOEXEC);
+    {
+        ConsoleWriter writer(descriptor, OutputMode::Redirected);
+        use(writer);
+        writer.flush();
+    }
+    std::string bytes;
+    char chunk[4096];
+    lseek(descriptor, 0, SEEK_SET);
+    for (ssize_t count; (count = read(descriptor, chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    close(descriptor);
+    return bytes;
+}
+
+std::string readWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}

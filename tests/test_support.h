@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/// Passes when the two byte strings are equal; otherwise shows both as a hex
+/// dump, so a stray CR or NUL is as plain to see as a wrong letter.
+testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual);
+
+/// A directory that stands for the root of a drive, removed with everything
+/// in it when the test ends.
+struct TemporaryRoot {
+    TemporaryRoot();
+    ~TemporaryRoot();
+    TemporaryRoot(const TemporaryRoot&) = delete;
+    TemporaryRoot& operator=(const TemporaryRoot&) = delete;
+
+    /// Writes `bytes` to `relativePath`, making the directories on the way.
+    void writeFile(const std::string& relativePath, const std::string& bytes) const;
+    void makeDirectory(const std::string& relativePath) const;
+
+    std::string path;
+};
+
+/// What one run of the built program gave.
+struct ProgramRun {
+    std::string standardOutput;
+    std::string standardError;
+    int exitStatus = -1; // -1 when the process did not exit normally
+};
+
+/// Runs the built `tovla` with `arguments`, `TOVLA_ROOT` set to `root` and
+/// standard input from /dev/null, and collects what it writes.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& root);
+
+/// Runs `shellCommand` with bash, `$TOVLA` naming the built program and
+/// `TOVLA_ROOT` set to `root`, and collects its standard output and status.
+ProgramRun runShell(const std::string& shellCommand, const std::string& root);
+
+/// The bytes a `ConsoleWriter` in redirected mode writes while `use` runs.
+std::string writtenBy(const std::function<void(struct ConsoleWriter&)>& use);
+
+/// The bytes of the file at `path`.
+std::string readWholeFile(const std::string& path);

@@ -1,0 +1,181 @@
+// End-to-end runs of the built program: every byte of standard output and
+// the exit status, on index files made for each case.
+
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string heading = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
+                            "   --------------------------------------------------     ----     --     --\r\n";
+const std::string trailer = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
+const std::string usage = "\r\nELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:\r\n\r\n"
+                          "Tovla DIR  => Antenne Direttive\r\n"
+                          "Tovla QUA  => Antenne Cubiche e Loop\r\n"
+                          "Tovla VER  => Antenne Verticali\r\n"
+                          "Tovla FIL  => Antenne Filari\r\n"
+                          "Tovla VUS  => Antenne VHF-UHF-SHF\r\n"
+                          "Tovla VAR  => Varie sulle antenne\r\n"
+                          "Tovla LEG  => Antenne: aspetti legislativi\r\n"
+                          "\r\nTovla v.1  IW0QZZ @IR0QZZ.ITA.EU\r\n";
+const std::string notFound = "Non trovo \\FBB\\BIN\\Tovla.DAT\r\n";
+
+const std::string sampleIndex = "DIR Yagi a 3 elementi per i 20 metri            12    3     88\r\n"
+                                "VUS Collineare per i 144 MHz                     40    5     91\r\n"
+                                "dir scritto in minuscolo\r\n"
+                                " DIR preceduto da un blank\r\n"
+                                "VUS Parabola per i 10 GHz, illuminatore a tromba 22    1     93\r\n";
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string index;
+    std::string expected;
+};
+
+const std::string vusListing = heading + "   Collineare per i 144 MHz                     40    5     91\r\n"
+                               "   Parabola per i 10 GHz, illuminatore a tromba 22    1     93\r\n" + trailer;
+const std::string dirListing = heading + "   Yagi a 3 elementi per i 20 metri            12    3     88\r\n" + trailer;
+
+const RunCase runCases[] = {
+    {"one request: vus", {"vus"}, sampleIndex, vusListing},
+    {"upper case", {"VUS"}, sampleIndex, vusListing},
+    {"mixed case", {"Dir"}, sampleIndex, dirListing},
+    {"no argument", {}, sampleIndex, usage},
+    {"blanks only", {"   "}, sampleIndex, usage},
+    {"leading blanks", {"  dir"}, sampleIndex, dirListing},
+    {"a trailing blank leaves an empty word", {"dir "}, sampleIndex, usage},
+    {"the last word counts", {"foo", "bar", "vus"}, sampleIndex, vusListing},
+    {"an unknown last word", {"dir", "foo"}, sampleIndex, usage},
+    {"two blanks between words", {"x  dir"}, sampleIndex, dirListing},
+    {"a code must match whole", {"di"}, sampleIndex, usage},
+    {"no prefix match either", {"dirx"}, sampleIndex, usage},
+    {"a full stop is part of the word", {"dir."}, sampleIndex, usage},
+    {"a tab is no separator", {"x\tdir"}, sampleIndex, usage},
+    {"a trailing tab", {"dir\t"}, sampleIndex, usage},
+    {"a tab then a blank", {"\t dir"}, sampleIndex, dirListing},
+    {"the tail ends at a CR", {"dir\rfoo"}, sampleIndex, dirListing},
+    {"high bytes are left alone", {"dir\x85"}, sampleIndex, usage},
+    {"no record of the topic", {"leg"}, sampleIndex, heading + trailer},
+    {"an empty index", {"dir"}, "", heading + trailer},
+    {"an index that starts with Ctrl-Z", {"dir"}, "\x1A" "DIR x\r\n", heading + trailer},
+    {"records after Ctrl-Z are not listed", {"dir"}, "DIR a\r\n\x1A" "DIR b\r\n", heading + "   a\r\n" + trailer},
+    {"a last line without its end", {"dir"}, "DIR a\r\nDIR b", heading + "   a\r\n   b\r\n" + trailer},
+    {"a last line ended by Ctrl-Z", {"dir"}, "DIR a\x1A", heading + "   a\r\n" + trailer},
+    {"short lines", {"dir"}, "DI\r\n\r\nDIR\r\nDIR \r\nDIRx\r\nDIRxABCDE\r\n",
+        heading + "   \r\n   \r\n   \r\n   ABCDE\r\n" + trailer},
+    {"lone CR line ends", {"dir"}, "DIR a\rVUS b\rDIR c\r", heading + "   a\r\n   c\r\n" + trailer},
+    {"an extra LF hides the record after it", {"dir"}, "DIR a\r\n\nDIR b\r\n", heading + "   a\r\n" + trailer},
+    {"LF line ends make one long line", {"dir"}, "DIR a\nDIR b\nVUS c\n",
+        heading + "   a\r\nDIR b\r\nVUS c\r\n\r\n" + trailer},
+    {"NUL bytes are dropped", {"dir"}, "D\0IR a\0b\r\n"s, heading + "   ab\r\n" + trailer},
+    {"a record twice is listed twice", {"dir"}, "DIR a\r\nDIR a\r\n", heading + "   a\r\n   a\r\n" + trailer},
+    {"a record of 77 bytes fits behind the blanks", {"dir"}, "DIR " + std::string(77, 'r') + "\r\n",
+        heading + "   " + std::string(77, 'r') + "\r\n" + trailer},
+    {"a record of 78 bytes starts on its own line", {"dir"}, "DIR " + std::string(78, 'r') + "\r\n",
+        heading + "   \r\n" + std::string(78, 'r') + "\r\n" + trailer},
+    {"a record of 300 bytes is written whole", {"dir"}, "DIR " + std::string(300, 'r') + "\r\n",
+        heading + "   \r\n" + std::string(300, 'r') + "\r\n" + trailer},
+    {"control bytes in a record", {"dir"}, "DIR a\tb\x0B" "c\x1B[31m\x85\r\n",
+        heading + "   a\tb\x0B" "c\x1B[31m\x85\r\n" + trailer},
+    {"a line of 32767 bytes ends the run after the records before it", {"dir"},
+        "DIR a\r\nDIR b\r\nDIR " + std::string(32763, 'x') + "\r\nDIR c\r\n", heading + "   a\r\n   b\r\n"},
+    {"a line of 32766 bytes is listed", {"dir"}, "DIR " + std::string(32762, 'x') + "\r\nDIR c\r\n",
+        heading + "   \r\n" + std::string(32762, 'x') + "\r\n   c\r\n" + trailer},
+};
+
+TEST(Tovla, ExactOutputAndStatus)
+{
+    for (const RunCase& runCase : runCases) {
+        TemporaryRoot root;
+        root.writeFile("FBB/BIN/TOVLA.DAT", runCase.index);
+        ProgramRun run = runProgram(runCase.arguments, root.path);
+        EXPECT_TRUE(sameBytes(runCase.expected, run.standardOutput)) << runCase.name;
+        EXPECT_EQ(0, run.exitStatus) << runCase.name;
+    }
+}
+
+TEST(Tovla, MissingIndexOrDirectory)
+{
+    for (const char* made : {"FBB/BIN", "FBB", ""}) {
+        TemporaryRoot root;
+        root.makeDirectory(made);
+        ProgramRun run = runProgram({"vus"}, root.path);
+        EXPECT_TRUE(sameBytes(notFound, run.standardOutput)) << "with only '" << made << "'";
+        EXPECT_EQ(0, run.exitStatus);
+        EXPECT_EQ("", run.standardError);
+    }
+}
+
+TEST(Tovla, UsageNeedsNoIndex)
+{
+    TemporaryRoot root;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"foo"}}) {
+        ProgramRun run = runProgram(arguments, root.path);
+        EXPECT_TRUE(sameBytes(usage, run.standardOutput));
+        EXPECT_EQ(0, run.exitStatus);
+    }
+}
+
+TEST(Tovla, NamesMatchWithoutRegardToCase)
+{
+    for (const char* path : {"fbb/bin/tovla.dat", "Fbb/Bin/Tovla.dat", "FBB/bin/TOVLA.DAT"}) {
+        TemporaryRoot root;
+        root.writeFile(path, sampleIndex);
+        ProgramRun run = runProgram({"dir"}, root.path);
+        EXPECT_TRUE(sameBytes(dirListing, run.standardOutput)) << path;
+    }
+}
+
+TEST(Tovla, ExactCaseWinsThenTheSmallestName)
+{
+    TemporaryRoot root;
+    root.writeFile("fbb/BIN/TOVLA.DAT", "DIR from fbb\r\n");
+    root.writeFile("Fbb/BIN/TOVLA.DAT", "DIR from Fbb\r\n");
+    root.writeFile("Fbb/BIN/tovla.dat", "DIR lower\r\n");
+    EXPECT_TRUE(sameBytes(heading + "   from Fbb\r\n" + trailer, runProgram({"dir"}, root.path).standardOutput));
+    root.writeFile("FBB/bin/Tovla.Dat", "DIR mixed\r\n");
+    root.writeFile("FBB/bin/TOVLA.dat", "DIR upper\r\n");
+    EXPECT_TRUE(sameBytes(heading + "   upper\r\n" + trailer, runProgram({"dir"}, root.path).standardOutput));
+}
+
+TEST(Tovla, FailuresOtherThanAMissingFileAreToldOnStandardErrorOnly)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", "DIR a\r\nDIR b\r\nDIR " + std::string(40000, 'x') + "\r\n");
+    ProgramRun run = runProgram({"dir"}, root.path);
+    EXPECT_TRUE(sameBytes(heading + "   a\r\n   b\r\n", run.standardOutput));
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ("tovla: errore 5 nella lettura di " + root.path + "/FBB/BIN/TOVLA.DAT: riga di 32767 byte o più\n",
+        run.standardError);
+}
+
+TEST(Tovla, ClosedPipeEndsQuietlyWithStatusZero)
+{
+    TemporaryRoot root;
+    std::string index;
+    for (int record = 0; record < 20000; ++record)
+        index += "DIR articolo numero " + std::to_string(record) + "\r\n";
+    root.writeFile("FBB/BIN/TOVLA.DAT", index);
+    ProgramRun run = runShell("\"$TOVLA\" dir | od -An -tx1 -N1; echo \"status ${PIPESTATUS[0]}\"", root.path);
+    EXPECT_EQ(" 0d\nstatus 0\n", run.standardOutput);
+    EXPECT_EQ("tovla: errore 25 nella scrittura dello standard output: Broken pipe\n", run.standardError);
+}
+
+TEST(Tovla, SampleIndexThatShipsWithTheProgram)
+{
+    std::string sample = readWholeFile(std::string(TOVLA_SOURCE_DIR) + "/examples/FBB/BIN/TOVLA.DAT");
+    ASSERT_FALSE(sample.empty());
+    ProgramRun run = runProgram({"vus"}, std::string(TOVLA_SOURCE_DIR) + "/examples");
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_TRUE(run.standardOutput.starts_with(heading));
+    EXPECT_TRUE(run.standardOutput.ends_with(trailer));
+    EXPECT_EQ("", run.standardError);
+}
+
+} // namespace
