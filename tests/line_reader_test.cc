@@ -129,14 +129,19 @@ TEST(LineReader, LongestLineIsReadAndOneMoreIsRunErrorFive)
 
 TEST(LineReader, LineEndsAcrossBlockBoundaries)
 {
-    // Put the interesting bytes right at the end of the first block.
+    // Each byte of each tail in turn is made the last byte of the first block.
     for (const std::string& tail : {"\r\nB\r"s, "\r\n\nB\r"s, "\n\rB\r"s, "\r\rB"s, "\0\r\nB"s, "\n\n\rB"s}) {
         for (std::size_t shift = 0; shift < tail.size(); ++shift) {
-            std::string bytes(indexBlockSize - 1 - shift - maximumLineLength, 'y');
-            bytes += "\r";
-            bytes += std::string(maximumLineLength, 'z');
+            std::string bytes;
+            while (bytes.size() + 200 < indexBlockSize)
+                bytes += std::string(99, 'y') + "\r\n";
+            bytes += std::string(indexBlockSize - 1 - shift - bytes.size(), 'z');
             bytes += tail;
-            EXPECT_EQ(readOneByteAtATime(bytes).lines, readAll(bytes).lines) << "shift " << shift;
+            Reading expected = readOneByteAtATime(bytes);
+            Reading actual = readAll(bytes);
+            ASSERT_FALSE(expected.errorNumber);
+            EXPECT_EQ(expected.lines, actual.lines) << testing::PrintToString(tail) << " shift " << shift;
+            EXPECT_EQ(expected.errorNumber, actual.errorNumber);
         }
     }
 }
