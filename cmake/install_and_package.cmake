@@ -1,0 +1,43 @@
+# What `cmake --install` puts under the prefix, and the Debian package that
+# `cpack -G DEB` makes of it in the build tree.
+
+include(GNUInstallDirs)
+
+# Directories made by the install are world-readable whatever the umask of
+# whoever builds the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS tovla RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES doc/tovla.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The sample index, laid out as under a board's root, so that a fresh install
+# can be tried at once with TOVLA_ROOT pointing at it.
+install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/FBB/BIN)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tovla)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tovla developers")
+set(CPACK_PACKAGE_CONTACT "Tovla developers <tovla@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list antenna articles by topic for a packet-radio board")
+# Lines of the long description stay short, the way the package's control
+# file shows them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Tovla answers one request of a packet-radio bulletin board's user:"
+  "given one of seven antenna topic codes, it prints the magazine articles"
+  "on that topic from a plain text index file, under a heading and with a"
+  "closing banner, with CR LF line ends and code page 437 text, byte for"
+  "byte as the board passes them on. Without a code it prints a usage"
+  "screen. Every run ends with exit status 0.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME tovla)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tovla developers <tovla@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The run-time dependencies are read off the binary by dpkg-shlibdeps; a
+# statically linked binary has none, and then the package has none either.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
