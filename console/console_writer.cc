@@ -2,6 +2,7 @@
 
 #include "console/run_error.h"
 #include "console/system_calls.h"
+#include "console/terminal.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -31,10 +32,23 @@ OutputMode outputModeOf(int descriptor)
     return isatty(descriptor) ? OutputMode::Screen : OutputMode::Redirected;
 }
 
+// Only a terminal is asked about its locale and size: redirected output
+// starts without that work.
 ConsoleWriter::ConsoleWriter(int outputDescriptor, OutputMode mode)
+    : ConsoleWriter(
+          outputDescriptor, mode, mode == OutputMode::Screen ? screenTraitsOf(outputDescriptor) : ScreenTraits{})
+{
+    // The cursor is hidden while the writer draws; a run stopped by a
+    // signal must not leave the terminal without one.
+    if (mode == OutputMode::Screen)
+        restoreTerminalOnSignals(outputDescriptor);
+}
+
+ConsoleWriter::ConsoleWriter(int outputDescriptor, OutputMode mode, ScreenTraits traits)
     : mode(mode)
     , outputDescriptor(outputDescriptor)
     , buffer(new char[outputBufferSize])
+    , screen(traits)
 {
 }
 
@@ -62,6 +76,8 @@ void ConsoleWriter::endLine()
 
 void ConsoleWriter::writeBytes(std::string_view text)
 {
+    if (mode == OutputMode::Screen)
+        return writeScreenBytes(text);
     std::size_t plainStart = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
         unsigned char byte = static_cast<unsigned char>(text[index]);
@@ -92,6 +108,18 @@ void ConsoleWriter::writeBytes(std::string_view text)
     }
     append(text.data() + plainStart, text.size() - plainStart);
     column += static_cast<int>(text.size() - plainStart);
+}
+
+void ConsoleWriter::writeScreenBytes(std::string_view text)
+{
+    ScreenBytes rendered;
+    for (char byte : text) {
+        rendered.size = 0;
+        renderScreenByte(screen, lineWidth, column, static_cast<unsigned char>(byte), rendered);
+        append(rendered.bytes, rendered.size);
+        if (byte == '\r' || byte == '\n')
+            flush();
+    }
 }
 
 void ConsoleWriter::append(const char* bytes, std::size_t count)
@@ -137,4 +165,12 @@ void ConsoleWriter::flush()
 
 void ConsoleWriter::finish()
 {
+    if (mode != OutputMode::Screen || !screen.started)
+        return;
+    try {
+        append(screenEnding.data(), screenEnding.size());
+        flush();
+    } catch (const RunError&) {
+        // The terminal takes nothing any more; there is no one left to tell.
+    }
 }

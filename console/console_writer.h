@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/screen.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,9 +17,15 @@ OutputMode outputModeOf(int descriptor);
 /// The one output path of the program, with its column count, its fit rule
 /// and its line ends. Bytes are collected in a fixed buffer and handed to the
 /// output descriptor by `flush`, when the buffer is full, and whenever the
-/// program is about to wait for input, so nothing printed is held back.
+/// program is about to wait for input, so nothing printed is held back; in
+/// `Screen` mode also at every line end, so the screen follows the output.
 struct ConsoleWriter {
+    /// In `Screen` mode this asks the terminal what it can show and arranges
+    /// for a signal that ends the run to show the cursor again.
     ConsoleWriter(int outputDescriptor, OutputMode mode);
+    /// As above, but in `Screen` mode with the terminal taken as `traits`
+    /// tell, asking the system nothing; for tests on a file or a pipe.
+    ConsoleWriter(int outputDescriptor, OutputMode mode, ScreenTraits traits);
 
     /// Ends the current line first when a non-empty line cannot take the
     /// whole text, then writes every byte of it; the line stays open.
@@ -31,21 +39,26 @@ struct ConsoleWriter {
     /// Hands every pending byte to the output descriptor; a failing write
     /// raises a `RunError` and the bytes it could not deliver are dropped.
     void flush();
-    /// The writer's last step at the end of the run.
+    /// The writer's last step at the end of the run: in `Screen` mode, once
+    /// anything was shown, the pending bytes and the cursor shown again,
+    /// whatever the output says to them.
     void finish();
 
     const OutputMode mode;
     const std::uint8_t lineWidth = 80;
-    /// Columns already used on the current line.
+    /// Columns already used on the current line; in `Screen` mode at most
+    /// `lineWidth`, which means the line is full.
     int column = 0;
 
 private:
     void writeBytes(std::string_view text);
+    void writeScreenBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 
     int outputDescriptor;
     std::unique_ptr<char[]> buffer;
     std::size_t pending = 0;
+    ScreenState screen;
 };
 
 /// Size of the output buffer, in bytes.

@@ -1,6 +1,7 @@
 #include "lister/entry.h"
 
 #include "console/console_writer.h"
+#include "console/key_prompt.h"
 #include "console/run_error.h"
 #include "lister/category_table.h"
 #include "lister/fatal_report.h"
@@ -88,6 +89,7 @@ void runTovla(std::string_view commandTail, std::string_view root, ConsoleWriter
     } catch (const RunError& fatal) {
         tellStandardError(fatal);
         writeFatalReport(fatal);
+        promptForKey(STDIN_FILENO, STDOUT_FILENO);
     }
     writer.finish();
 }

@@ -162,6 +162,21 @@ ProgramRun runShell(const std::string& shellCommand, const std::string& root)
     return spawnAndCollect({"/bin/bash", "-c", shellCommand}, root);
 }
 
+namespace {
+
+std::string readBack(int descriptor)
+{
+    std::string bytes;
+    char chunk[4096];
+    lseek(descriptor, 0, SEEK_SET);
+    for (ssize_t count; (count = read(descriptor, chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    close(descriptor);
+    return bytes;
+}
+
+} // namespace
+
 std::string writtenBy(const std::function<void(ConsoleWriter&)>& use)
 {
     int descriptor = memfd_create("writer-output", MFD_CLOEXEC);
@@ -170,13 +185,18 @@ std::string writtenBy(const std::function<void(ConsoleWriter&)>& use)
         use(writer);
         writer.flush();
     }
-    std::string bytes;
-    char chunk[4096];
-    lseek(descriptor, 0, SEEK_SET);
-    for (ssize_t count; (count = read(descriptor, chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(count));
-    close(descriptor);
-    return bytes;
+    return readBack(descriptor);
+}
+
+std::string writtenOnScreenBy(const std::function<void(ConsoleWriter&)>& use, ScreenTraits traits)
+{
+    int descriptor = memfd_create("screen-output", MFD_CLOEXEC);
+    {
+        ConsoleWriter writer(descriptor, OutputMode::Screen, traits);
+        use(writer);
+        writer.finish();
+    }
+    return readBack(descriptor);
 }
 
 std::string readWholeFile(const std::string& path)

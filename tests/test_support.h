@@ -43,5 +43,9 @@ ProgramRun runShell(const std::string& shellCommand, const std::string& root);
 /// The bytes a `ConsoleWriter` in redirected mode writes while `use` runs.
 std::string writtenBy(const std::function<void(struct ConsoleWriter&)>& use);
 
+/// The bytes a `ConsoleWriter` in screen mode, on a terminal as `traits`
+/// describe it, writes while `use` runs and at its `finish`.
+std::string writtenOnScreenBy(const std::function<void(struct ConsoleWriter&)>& use, struct ScreenTraits traits);
+
 /// The bytes of the file at `path`.
 std::string readWholeFile(const std::string& path);

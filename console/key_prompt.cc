@@ -1,0 +1,78 @@
+#include "console/key_prompt.h"
+
+#include "console/console_writer.h"
+#include "console/system_calls.h"
+#include "console/terminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string_view>
+
+namespace {
+
+void writeAll(int descriptor, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t result = systemCalls.write(descriptor, text.data(), text.size());
+        if (result < 0 && errno == EINTR)
+            continue;
+        // The output has failed already; the prompt has nowhere to go.
+        if (result <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(result));
+    }
+}
+
+// Gives the reader a moment with the report before a key can end the run.
+void pauseBriefly()
+{
+    timespec remaining{0, 300 * 1000 * 1000};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+void waitForKey(int inputDescriptor)
+{
+    termios saved;
+    if (tcgetattr(inputDescriptor, &saved) != 0)
+        return;
+    // One key, as soon as it is struck and without echo. The interrupt and
+    // quit keys keep their meaning: they end the run, and the settings are
+    // put back on the way out.
+    termios keyByKey = saved;
+    keyByKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    keyByKey.c_cc[VMIN] = 1;
+    keyByKey.c_cc[VTIME] = 0;
+    holdInputSettings(inputDescriptor, saved);
+    // The change throws away every key typed before it, at the same moment,
+    // so no key can slip in between.
+    if (tcsetattr(inputDescriptor, TCSAFLUSH, &keyByKey) == 0) {
+        char keys[64];
+        ssize_t result;
+        do
+            result = read(inputDescriptor, keys, sizeof keys);
+        while (result < 0 && errno == EINTR);
+        // A key such as an arrow sends several bytes; what is left of it
+        // must not reach the program that runs next.
+        tcflush(inputDescriptor, TCIFLUSH);
+    }
+    while (tcsetattr(inputDescriptor, TCSANOW, &saved) != 0 && errno == EINTR) {
+    }
+    releaseInputSettings();
+}
+
+} // namespace
+
+void promptForKey(int inputDescriptor, int outputDescriptor)
+{
+    if (outputModeOf(inputDescriptor) != OutputMode::Screen || outputModeOf(outputDescriptor) != OutputMode::Screen)
+        return;
+    restoreTerminalOnSignals(outputDescriptor);
+    writeAll(outputDescriptor, "\r\nPremere un tasto per tornare al sistema");
+    pauseBriefly();
+    waitForKey(inputDescriptor);
+    writeAll(outputDescriptor, "\r\n");
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+/// What `Screen` mode knows of the terminal it draws on, found once at
+/// start-up.
+struct ScreenTraits {
+    /// Glyphs go out as UTF-8; otherwise bytes 20-7E go out as they are and
+    /// every other shown byte as "?".
+    bool utf8Glyphs = true;
+    /// The terminal's height in rows.
+    int rows = 24;
+};
+
+/// The cursor of `Screen` mode. The text area starts at column 1 of the row
+/// the output starts on and grows downwards with every new row; once it holds
+/// 24 rows (or as many as the terminal shows, if fewer), the terminal's own
+/// scrolling moves it down with the output. Cursor moves stay within it.
+struct ScreenState {
+    explicit ScreenState(ScreenTraits traits);
+
+    bool utf8Glyphs;
+    /// The most rows the text area spans: 24, or the terminal's height if less.
+    int areaRows;
+    /// The cursor row, 1 for the top row of the text area.
+    int row = 1;
+    /// The rows of the text area written so far; `row` never passes them.
+    int usedRows = 1;
+    /// The cursor has been hidden and the rendition reset, which the first
+    /// output does.
+    bool started = false;
+};
+
+/// The most terminal bytes that render one byte of the writer.
+inline constexpr std::size_t longestScreenRendering = 256;
+
+/// Terminal bytes collected for one byte of the writer.
+struct ScreenBytes {
+    void add(std::string_view bytes);
+
+    char bytes[longestScreenRendering];
+    std::size_t size = 0;
+};
+
+/// The UTF-8 form of the character that code page 437 draws for `byte`.
+std::string_view glyphOf(unsigned char byte);
+
+/// Renders one byte of the writer through the byte rules of `Screen` mode:
+/// adds its terminal bytes to `out` and moves `column` (0 to `lineWidth`,
+/// where `lineWidth` means the line is full) and the cursor row. No byte of
+/// the writer ever reaches the terminal as a control byte but BEL and the
+/// line ends; every other one is drawn as its glyph.
+void renderScreenByte(ScreenState& screen, int lineWidth, int& column, unsigned char byte, ScreenBytes& out);
+
+/// What leaves the terminal as the run found it, once `Screen` mode has
+/// started: the cursor shown again.
+inline constexpr std::string_view screenEnding = "\x1b[?25h";

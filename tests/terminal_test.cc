@@ -1,0 +1,349 @@
+// The built program on a real terminal: tmux runs it in a window of 80 by 25
+// and the test reads the screen back, cell by cell, with its attributes.
+
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <thread>
+
+namespace {
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char byte : text)
+        result += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+    return result + "'";
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Polls `condition` until it holds or ten seconds have passed.
+bool eventually(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool haveTmux()
+{
+    return runShell("command -v tmux", "").exitStatus == 0;
+}
+
+// One tmux server of its own, on a socket no other test uses, with one
+// window that runs a script; the server goes when the test ends.
+struct Terminal {
+    Terminal(const TemporaryRoot& root, const std::string& command, const std::string& locale)
+        : root(root)
+    {
+        static std::atomic<int> counter = 0;
+        socket = "tovla-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        std::string script = "export LC_ALL=" + locale + " TOVLA_ROOT=" + shellQuoted(root.path) + "\n";
+        script += "printf '\\033]2;prima\\007'\n";
+        // The interrupt key is for the program; the script goes on to report.
+        script += "trap : INT\n";
+        script += "stty -a > before\n";
+        script += command + " 2> standard-error\n";
+        script += "status=$?\n";
+        script += "stty -a > after\n";
+        script += "echo $status > status\n";
+        // Insert mode is set after the run as a marker: once tmux shows it,
+        // it has taken in every byte the program wrote before it.
+        script += "printf '\\033[4h'\n";
+        script += "exec sleep 600\n";
+        root.writeFile("run.sh", script);
+        tmux("new-session -d -x 80 -y 25 -s tovla -c " + shellQuoted(root.path) + " 'bash run.sh'");
+        socketPath = format("#{socket_path}");
+    }
+
+    ~Terminal()
+    {
+        tmux("kill-server");
+        // The server leaves its socket behind.
+        if (!socketPath.empty())
+            unlink(socketPath.c_str());
+    }
+
+    std::string tmux(const std::string& arguments) const
+    {
+        return runShell("unset TMUX; exec tmux -L " + socket + " -f /dev/null " + arguments, root.path).standardOutput;
+    }
+
+    std::string format(const std::string& text) const
+    {
+        std::string value = tmux("display-message -p -t tovla " + shellQuoted(text));
+        if (!value.empty() && value.back() == '\n')
+            value.pop_back();
+        return value;
+    }
+
+    std::vector<std::string> screen() const
+    {
+        return linesOf(tmux("capture-pane -p -t tovla"));
+    }
+
+    bool shows(const std::string& text) const
+    {
+        return tmux("capture-pane -p -t tovla").find(text) != std::string::npos;
+    }
+
+    bool finished() const
+    {
+        return format("#{insert_flag}") == "1";
+    }
+
+    std::string file(const std::string& name) const
+    {
+        return readWholeFile(root.path + "/" + name);
+    }
+
+    const TemporaryRoot& root;
+    std::string socket;
+    std::string socketPath;
+};
+
+#define REQUIRE_TMUX()                                                                                                 \
+    do {                                                                                                               \
+        if (!haveTmux()) {                                                                                             \
+            if (std::getenv("CI"))                                                                                     \
+                FAIL() << "tmux is missing; .ci/run installs it";                                                      \
+            GTEST_SKIP() << "tmux is not installed";                                                                   \
+        }                                                                                                              \
+    } while (false)
+
+const std::string headingRow = "   *  A R T I C O L O                                   Pagina Numero   Anno";
+const std::string ruleRow = "   --------------------------------------------------     ----     --     --";
+const std::string trailerRow = "   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX";
+
+std::string digits(std::size_t count)
+{
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index)
+        text += static_cast<char>('0' + index % 10);
+    return text;
+}
+
+const std::string listingIndex = "VUS Collineare per i 144 MHz: \x85 \x8A \x82 \x97\r\n"
+                                 "DIR non di questo argomento\r\n"
+                                 "VUS " + digits(77) + "\r\n"
+                                 "VUS " + digits(100) + "\r\n"
+                                 "VUS Titolo\x1B]2;PRESO\x07 \x1B[31mROSSO\x1B[0m \x1B[?25l fine\r\n";
+
+TEST(Terminal, ListingAsTheScreenShowsIt)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", listingIndex);
+    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + " vus", "C.UTF-8");
+    ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
+
+    const std::vector<std::string> expected = {
+        "",
+        headingRow,
+        ruleRow,
+        "   Collineare per i 144 MHz: à è é ù",
+        "   " + digits(77),
+        "",
+        digits(100).substr(0, 80),
+        digits(100).substr(80),
+        "   Titolo←]2;PRESO ←[31mROSSO←[0m ←[?25l fine",
+        "",
+        trailerRow,
+        "",
+    };
+    std::vector<std::string> screen = terminal.screen();
+    ASSERT_EQ(25u, screen.size());
+    for (std::size_t row = 0; row < expected.size(); ++row)
+        EXPECT_EQ(expected[row], screen[row]) << "row " << row;
+    EXPECT_EQ("0\n", terminal.file("status"));
+
+    // A record cannot reach the terminal's state: the title, the colours and
+    // the cursor are as they were.
+    EXPECT_EQ("prima", terminal.format("#{pane_title}"));
+    EXPECT_EQ(std::string::npos, terminal.tmux("capture-pane -p -e -t tovla").find('\x1B'));
+    EXPECT_EQ("1", terminal.format("#{cursor_flag}"));
+    EXPECT_EQ("0,11", terminal.format("#{cursor_x},#{cursor_y}"));
+}
+
+TEST(Terminal, WithoutUtf8TheUpperHalfIsQuestionMarks)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", listingIndex);
+    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + " vus", "C");
+    ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
+
+    std::vector<std::string> screen = terminal.screen();
+    ASSERT_LE(11u, screen.size());
+    EXPECT_EQ("   Collineare per i 144 MHz: ? ? ? ?", screen[3]);
+    EXPECT_EQ("   Titolo?]2;PRESO ?[31mROSSO?[0m ?[?25l fine", screen[8]);
+    EXPECT_EQ(trailerRow, screen[10]);
+    EXPECT_EQ("1", terminal.format("#{cursor_flag}"));
+}
+
+TEST(Terminal, UsageScreenAndMissingIndex)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + "; " + shellQuoted(TOVLA_BINARY) + " dir", "C.UTF-8");
+    ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
+
+    std::vector<std::string> screen = terminal.screen();
+    const std::vector<std::string> expected = {
+        "",
+        "ELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:",
+        "",
+        "Tovla DIR  => Antenne Direttive",
+        "Tovla QUA  => Antenne Cubiche e Loop",
+        "Tovla VER  => Antenne Verticali",
+        "Tovla FIL  => Antenne Filari",
+        "Tovla VUS  => Antenne VHF-UHF-SHF",
+        "Tovla VAR  => Varie sulle antenne",
+        "Tovla LEG  => Antenne: aspetti legislativi",
+        "",
+        "Tovla v.1  IW0QZZ @IR0QZZ.ITA.EU",
+        "Non trovo \\FBB\\BIN\\Tovla.DAT",
+        "",
+    };
+    ASSERT_LE(expected.size(), screen.size());
+    for (std::size_t row = 0; row < expected.size(); ++row)
+        EXPECT_EQ(expected[row], screen[row]) << "row " << row;
+    EXPECT_EQ("1", terminal.format("#{cursor_flag}"));
+}
+
+TEST(Terminal, InterruptedListingShowsTheCursorAgain)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    // The index is a pipe that the test holds open: the program lists what
+    // came through it and then waits for more.
+    root.makeDirectory("FBB/BIN");
+    std::string indexPath = root.path + "/FBB/BIN/TOVLA.DAT";
+    ASSERT_EQ(0, mkfifo(indexPath.c_str(), 0600));
+    int index = open(indexPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_LE(0, index);
+    std::string_view record = "VUS primo\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(record.size()), write(index, record.data(), record.size()));
+
+    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + " vus", "C.UTF-8");
+    EXPECT_TRUE(eventually([&] { return terminal.shows("   primo"); }));
+    EXPECT_EQ("0", terminal.format("#{cursor_flag}"));
+    terminal.tmux("send-keys -t tovla C-c");
+    EXPECT_TRUE(eventually([&] { return terminal.finished(); }));
+    close(index);
+
+    EXPECT_EQ("130\n", terminal.file("status"));
+    EXPECT_EQ("1", terminal.format("#{cursor_flag}"));
+    EXPECT_EQ(std::string::npos, terminal.tmux("capture-pane -p -e -t tovla").find('\x1B'));
+}
+
+// An index whose second line is too long ends the listing with the index
+// still open; the test build's failing close then gives the fatal report.
+const std::string fatalIndex = "VUS a\r\nVUS " + std::string(32763, 'x') + "\r\n";
+
+struct KeyPrompt {
+    explicit KeyPrompt(const TemporaryRoot& root)
+        : terminal(root, shellQuoted(TOVLA_FAILING_CLOSE_BINARY) + " vus", "C.UTF-8")
+    {
+    }
+
+    // The prompt is on the screen and the program reads the keyboard key by key.
+    bool waiting() const
+    {
+        if (!eventually([&] { return terminal.shows("Premere un tasto per tornare al sistema"); }))
+            return false;
+        std::string tty = terminal.format("#{pane_tty}");
+        return eventually([&] {
+            return runShell("stty -a -F " + shellQuoted(tty), "").standardOutput.find("-icanon") != std::string::npos;
+        });
+    }
+
+    Terminal terminal;
+};
+
+TEST(Terminal, KeyPromptAfterAFatalReport)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", fatalIndex);
+    KeyPrompt prompt(root);
+    ASSERT_TRUE(prompt.waiting());
+    EXPECT_FALSE(prompt.terminal.finished());
+    prompt.terminal.tmux("send-keys -t tovla x");
+    ASSERT_TRUE(eventually([&] { return prompt.terminal.finished(); }));
+
+    std::vector<std::string> screen = prompt.terminal.screen();
+    ASSERT_LE(10u, screen.size());
+    EXPECT_EQ("   a", screen[3]);
+    EXPECT_EQ("", screen[4]);
+    // The report goes out past the writer; the terminal wraps it.
+    EXPECT_EQ("Errore di accesso al percorso di ricerca del file nel riga 0 del modulo TOVLA", screen[5]);
+    EXPECT_TRUE(std::regex_match(screen[6], std::regex(" all'indirizzo [0-9A-F]{4}:[0-9A-F]{4}"))) << screen[6];
+    EXPECT_EQ("", screen[7]);
+    // The key is not echoed.
+    EXPECT_EQ("Premere un tasto per tornare al sistema", screen[8]);
+    EXPECT_EQ("", screen[9]);
+    EXPECT_EQ("0\n", prompt.terminal.file("status"));
+    EXPECT_EQ(prompt.terminal.file("before"), prompt.terminal.file("after"));
+    EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}"));
+}
+
+TEST(Terminal, InterruptedKeyPromptPutsTheTerminalBack)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", fatalIndex);
+    KeyPrompt prompt(root);
+    ASSERT_TRUE(prompt.waiting());
+    prompt.terminal.tmux("send-keys -t tovla C-c");
+    ASSERT_TRUE(eventually([&] { return prompt.terminal.finished(); }));
+
+    // The interrupt ends the program by its own signal, as for any other program.
+    EXPECT_EQ("130\n", prompt.terminal.file("status"));
+    EXPECT_EQ(prompt.terminal.file("before"), prompt.terminal.file("after"));
+    EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}"));
+}
+
+TEST(Terminal, NoKeyPromptWhenEitherStreamIsRedirected)
+{
+    REQUIRE_TMUX();
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", fatalIndex);
+    std::string program = shellQuoted(TOVLA_FAILING_CLOSE_BINARY);
+    Terminal terminal(root, program + " vus < /dev/null; " + program + " vus > redirected", "C.UTF-8");
+    ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
+
+    EXPECT_FALSE(terminal.shows("Premere"));
+    EXPECT_TRUE(terminal.shows("Errore di accesso al percorso"));
+    std::string redirected = terminal.file("redirected");
+    EXPECT_NE(std::string::npos, redirected.find("\r\nErrore di accesso al percorso"));
+    EXPECT_EQ(std::string::npos, redirected.find("Premere"));
+    EXPECT_EQ("0\n", terminal.file("status"));
+}
+
+} // namespace
