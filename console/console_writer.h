@@ -1,8 +1,9 @@
 #pragma once
 
+#include "console/system_calls.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 /// Where the writer's bytes end up: `Redirected` for a file, a pipe or any
@@ -17,7 +18,11 @@ OutputMode outputModeOf(int descriptor);
 /// output descriptor by `flush`, when the buffer is full, and whenever the
 /// program is about to wait for input, so nothing printed is held back.
 struct ConsoleWriter {
+    /// Takes memory for the buffer; when there is none, `hasBuffer` says so
+    /// and the writer must not be used.
     ConsoleWriter(int outputDescriptor, OutputMode mode);
+
+    bool hasBuffer() const { return buffer != nullptr; }
 
     /// Ends the current line first when a non-empty line cannot take the
     /// whole text, then writes every byte of it; the line stays open.
@@ -38,13 +43,14 @@ struct ConsoleWriter {
     const std::uint8_t lineWidth = 80;
     /// Columns already used on the current line.
     int column = 0;
+    /// Where the bytes go; the fatal report goes there too, past the buffer.
+    const int outputDescriptor;
 
 private:
     void writeBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 
-    int outputDescriptor;
-    std::unique_ptr<char[]> buffer;
+    Buffer buffer;
     std::size_t pending = 0;
 };
 
