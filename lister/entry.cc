@@ -16,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -58,17 +59,19 @@ std::optional<RunError> runTrapped(std::string_view commandTail, std::string_vie
     std::optional<RunError> error;
     try {
         answerRequest(commandTail, root, writer, files);
-    } catch (const RunError& raised) {
-        error = raised;
+    } catch (RunError& raised) {
+        error = std::move(raised);
     } catch (const std::bad_alloc&) {
         error = outOfStringSpace(caller());
     }
+    // The earlier bytes may fail to be written: had they gone out at once,
+    // that failure would have come first.
     try {
         writer.flush();
-    } catch (const RunError& writeError) {
-        // The earlier bytes could not be written: had they gone out at once,
-        // this failure would have come first.
-        return writeError;
+    } catch (RunError& writeError) {
+        return std::move(writeError);
+    } catch (const std::bad_alloc&) {
+        return outOfStringSpace(caller());
     }
     return error;
 }
@@ -141,8 +144,8 @@ void runTovla(std::string_view commandTail, std::string_view root, ConsoleWriter
         }
         // The end of the run: every file still open is closed.
         closeIndexFile(files);
-    } catch (const RunError& raised) {
-        fatal = raised;
+    } catch (RunError& raised) {
+        fatal = std::move(raised);
     } catch (const std::bad_alloc&) {
         fatal = outOfStringSpace(caller());
     }
