@@ -47,7 +47,7 @@ ConsoleWriter::ConsoleWriter(int outputDescriptor, OutputMode mode)
 ConsoleWriter::ConsoleWriter(int outputDescriptor, OutputMode mode, ScreenTraits traits)
     : mode(mode)
     , outputDescriptor(outputDescriptor)
-    , buffer(new char[outputBufferSize])
+    , buffer(allocateBuffer(outputBufferSize))
     , screen(traits)
 {
 }
@@ -141,7 +141,11 @@ void ConsoleWriter::flush()
     std::size_t written = 0;
     while (written < pending) {
         ssize_t result = systemCalls.write(outputDescriptor, buffer.get() + written, pending - written);
-        if (result >= 0) {
+        // A device that takes nothing and reports nothing would be asked
+        // forever; like any short write, the bytes it refused are lost.
+        if (result == 0)
+            break;
+        if (result > 0) {
             // The system may take part of what it is given; the rest follows.
             written += static_cast<std::size_t>(result);
             continue;

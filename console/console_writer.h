@@ -1,10 +1,10 @@
 #pragma once
 
 #include "console/screen.h"
+#include "console/system_calls.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 /// Where the writer's bytes end up: `Redirected` for a file, a pipe or any
@@ -20,12 +20,16 @@ OutputMode outputModeOf(int descriptor);
 /// program is about to wait for input, so nothing printed is held back; in
 /// `Screen` mode also at every line end, so the screen follows the output.
 struct ConsoleWriter {
-    /// In `Screen` mode this asks the terminal what it can show and arranges
-    /// for a signal that ends the run to show the cursor again.
+    /// Takes memory for the buffer; when there is none, `hasBuffer` says so
+    /// and the writer must not be used. In `Screen` mode this also asks the
+    /// terminal what it can show and arranges for a signal that ends the run
+    /// to show the cursor again.
     ConsoleWriter(int outputDescriptor, OutputMode mode);
     /// As above, but in `Screen` mode with the terminal taken as `traits`
     /// tell, asking the system nothing; for tests on a file or a pipe.
     ConsoleWriter(int outputDescriptor, OutputMode mode, ScreenTraits traits);
+
+    bool hasBuffer() const { return buffer != nullptr; }
 
     /// Ends the current line first when a non-empty line cannot take the
     /// whole text, then writes every byte of it; the line stays open.
@@ -49,14 +53,15 @@ struct ConsoleWriter {
     /// Columns already used on the current line; in `Screen` mode at most
     /// `lineWidth`, which means the line is full.
     int column = 0;
+    /// Where the bytes go; the fatal report goes there too, past the buffer.
+    const int outputDescriptor;
 
 private:
     void writeBytes(std::string_view text);
     void writeScreenBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 
-    int outputDescriptor;
-    std::unique_ptr<char[]> buffer;
+    Buffer buffer;
     std::size_t pending = 0;
     ScreenState screen;
 };

@@ -7,15 +7,55 @@
 
 namespace {
 
-// The numbers a board's users have always seen for these failures:
-//   53  the index file cannot be opened (missing, no free descriptor, ...)
-//   75  access to the index refused, or reading or closing it failed
-//   70  the same, when the system reports a lock or sharing conflict
-//   25  write fault: standard output takes no more (closed pipe, disk full)
-//   57  an input/output error on the output device
-//   68  standard output is no usable device (closed or not open for writing)
+// How a failing system call becomes the number a board's users have always
+// seen. The device failures come first and hold for every call, whatever
+// the program was doing:
+//
+//   errno                      number  meaning
+//   EIO                         57     input/output error on the device
+//   ENXIO, ENODEV               68     the device is not there
+//   ENOMEDIUM                   71     no disk in the drive
+//   EMEDIUMTYPE                 72     a disk the drive cannot read
+//   ETIMEDOUT                   24     the device did not answer in time
+//
+// Then each kind of call has its own rows:
+//
+//   opening the index           75     EACCES, EPERM, EISDIR: access refused
+//                               70     ETXTBSY, EAGAIN: a lock or sharing conflict
+//                               76     ENOTDIR: a directory of the path is missing
+//                               53     everything else: ENOENT, EMFILE, ENFILE, ...
+//   reading or closing it       70     ETXTBSY, EAGAIN
+//                               75     everything else
+//   writing standard output     25     EPIPE, ENOSPC, EDQUOT, EFBIG: write fault,
+//                                      the output takes no more (closed pipe, full disk)
+//                               68     EBADF: standard output is closed or read-only
+//                               57     everything else
+//
+// The missing file and directory (53 and 76) are the only numbers that the
+// trap tells on standard output, so no device failure may ever map to them.
+int deviceErrorNumber(int systemError)
+{
+    switch (systemError) {
+    case EIO:
+        return 57;
+    case ENXIO:
+    case ENODEV:
+        return 68;
+    case ENOMEDIUM:
+        return 71;
+    case EMEDIUMTYPE:
+        return 72;
+    case ETIMEDOUT:
+        return 24;
+    default:
+        return 0;
+    }
+}
+
 int errorNumberFor(FailedCall call, int systemError)
 {
+    if (int device = deviceErrorNumber(systemError))
+        return device;
     switch (call) {
     case FailedCall::OpenIndex:
         switch (systemError) {
@@ -26,8 +66,8 @@ int errorNumberFor(FailedCall call, int systemError)
         case ETXTBSY:
         case EAGAIN:
             return 70;
-        case EIO:
-            return 57;
+        case ENOTDIR:
+            return 76;
         default:
             return 53;
         }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace {
 
 int openForReading(const char* path, int flags)
@@ -14,7 +16,17 @@ int openForReading(const char* path, int flags)
 
 SystemCalls realSystemCalls()
 {
-    return SystemCalls{openForReading, ::read, ::write, ::close};
+    return SystemCalls{openForReading, ::read, ::write, ::close, std::malloc};
 }
 
 SystemCalls systemCalls = realSystemCalls();
+
+void ReleaseMemory::operator()(char* memory) const
+{
+    std::free(memory);
+}
+
+Buffer allocateBuffer(std::size_t size)
+{
+    return Buffer(static_cast<char*>(systemCalls.allocate(size)));
+}

@@ -3,19 +3,34 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 
 /// The system calls through which the program opens, reads and closes the
-/// index file and writes standard output. The program itself never changes
-/// this table; tests replace entries to make a call fail or to serve bytes
-/// from memory, and put the real calls back afterwards.
+/// index file, writes standard output and standard error, and takes memory
+/// for its buffers. The program itself never changes this table; tests
+/// replace entries to make a call fail or to serve bytes from memory, and put
+/// the real calls back afterwards. A replaced `allocate` hands out memory of
+/// `std::malloc` or nothing.
 struct SystemCalls {
     int (*open)(const char* path, int flags);
     ssize_t (*read)(int descriptor, void* buffer, std::size_t size);
     ssize_t (*write)(int descriptor, const void* buffer, std::size_t size);
     int (*close)(int descriptor);
+    void* (*allocate)(std::size_t size);
 };
 
 extern SystemCalls systemCalls;
 
 /// The table as the program starts with it: the operating system's own calls.
 SystemCalls realSystemCalls();
+
+/// Gives memory that `systemCalls.allocate` handed out back to the system.
+struct ReleaseMemory {
+    void operator()(char* memory) const;
+};
+
+/// A buffer of the program's own, released when it goes out of scope.
+using Buffer = std::unique_ptr<char[], ReleaseMemory>;
+
+/// A buffer of `size` bytes, or an empty one when the system has no memory.
+Buffer allocateBuffer(std::size_t size);

@@ -3,8 +3,7 @@
 #include "console/run_error.h"
 #include "console/system_calls.h"
 
-#include <unistd.h>
-
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -35,38 +34,58 @@ std::string_view messageOf(int errorNumber)
     }
 }
 
-void appendHex4(std::string& text, unsigned value)
-{
-    static constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        text += digits[(value >> shift) & 0xF];
-}
+// The report is put together in place: it may be all that can still be said
+// when memory has run out.
+struct Report {
+    char bytes[160];
+    std::size_t size = 0;
 
-} // namespace
+    void append(std::string_view text)
+    {
+        for (char byte : text) {
+            if (size < sizeof bytes)
+                bytes[size++] = byte;
+        }
+    }
 
-std::string fatalReport(const RunError& error)
+    void appendHex4(unsigned value)
+    {
+        static constexpr std::string_view digits = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            append(digits.substr((value >> shift) & 0xF, 1));
+    }
+};
+
+void writeReport(std::string_view message, std::uintptr_t address, int descriptor)
 {
     // The program's statements carry no line numbers, so the line is always 0;
     // the address stands in for the segment and offset of the failing call.
-    std::string report = "\r\n";
-    report += messageOf(error.errorNumber);
-    report += " nel riga 0 del modulo TOVLA    all'indirizzo ";
-    appendHex4(report, static_cast<unsigned>(error.address >> 16) & 0xFFFF);
-    report += ':';
-    appendHex4(report, static_cast<unsigned>(error.address) & 0xFFFF);
-    report += "\r\n";
-    return report;
-}
+    Report report;
+    report.append("\r\n");
+    report.append(message);
+    report.append(" nel riga 0 del modulo TOVLA    all'indirizzo ");
+    report.appendHex4(static_cast<unsigned>(address >> 16) & 0xFFFF);
+    report.append(":");
+    report.appendHex4(static_cast<unsigned>(address) & 0xFFFF);
+    report.append("\r\n");
 
-void writeFatalReport(const RunError& error)
-{
-    std::string report = fatalReport(error);
     std::size_t written = 0;
-    while (written < report.size()) {
-        ssize_t result = systemCalls.write(STDOUT_FILENO, report.data() + written, report.size() - written);
-        // The output has failed already; there is nowhere left to say so.
+    while (written < report.size) {
+        ssize_t result = systemCalls.write(descriptor, report.bytes + written, report.size - written);
         if (result <= 0)
             return;
         written += static_cast<std::size_t>(result);
     }
+}
+
+} // namespace
+
+void writeFatalReport(const RunError& error, int descriptor)
+{
+    writeReport(messageOf(error.errorNumber), error.address, descriptor);
+}
+
+void writeOutOfMemoryReport(std::uintptr_t address, int descriptor)
+{
+    writeReport("Memoria esaurita", address, descriptor);
 }

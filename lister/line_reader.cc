@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -34,8 +33,8 @@ LineReader::LineReader(ConsoleWriter& writer, OpenFiles& files)
 void LineReader::open(const std::string& path)
 {
     openIndexFile(path, files);
-    block.reset(new (std::nothrow) char[indexBlockSize]);
-    line.reset(new (std::nothrow) char[maximumLineLength]);
+    block = allocateBuffer(indexBlockSize);
+    line = allocateBuffer(maximumLineLength);
     if (!block || !line)
         throw RunError{7, "nell'apertura di " + path + ": memoria esaurita", caller()};
 }

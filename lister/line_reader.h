@@ -1,9 +1,9 @@
 #pragma once
 
+#include "console/system_calls.h"
 #include "lister/index_file.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,12 +39,12 @@ private:
 
     ConsoleWriter& writer;
     OpenFiles& files;
-    std::unique_ptr<char[]> block;
+    Buffer block;
     std::size_t count = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
     bool ended = false;
     bool noMoreReads = false;
-    std::unique_ptr<char[]> line;
+    Buffer line;
     std::size_t lineLength = 0;
 };

@@ -1,0 +1,312 @@
+// Every way a run can fail, each checked on the exact bytes of standard
+// output and of the standard-error line. The end-to-end cases run the built
+// program (and check its exit status); the others make one system call fail
+// through the seam while the whole request runs in this process.
+
+#include "console/console_writer.h"
+#include "console/system_calls.h"
+#include "lister/entry.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+
+namespace {
+
+const std::string heading = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
+                            "   --------------------------------------------------     ----     --     --\r\n";
+const std::string trailer = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
+const std::string notFound = "Non trovo \\FBB\\BIN\\Tovla.DAT\r\n";
+const std::string threeRecords = "DIR a\r\nDIR b\r\nDIR c\r\n";
+const std::string indexPath = "@ROOT@/FBB/BIN/TOVLA.DAT";
+
+// A report's location is wherever the failing call happened to be; only its
+// form is fixed, so the digits are masked before the bytes are compared, and
+// a location of any other form shows as a difference.
+std::string fatalReport(const std::string& message)
+{
+    return "\r\n" + message + " nel riga 0 del modulo TOVLA    all'indirizzo SSSS:OOOO\r\n";
+}
+
+// Masks each address of four and four upper-case hexadecimal digits after
+// "all'indirizzo "; an address of any other form is left to show.
+std::string maskedAddresses(std::string bytes)
+{
+    static constexpr std::string_view before = "all'indirizzo ";
+    auto hexDigit = [](char byte) { return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F'); };
+    for (std::size_t at = bytes.find(before); at != std::string::npos; at = bytes.find(before, at + 1)) {
+        std::size_t address = at + before.size();
+        if (bytes.size() < address + 9)
+            break;
+        bool wellFormed = bytes[address + 4] == ':';
+        for (std::size_t index : {0, 1, 2, 3, 5, 6, 7, 8})
+            wellFormed = wellFormed && hexDigit(bytes[address + index]);
+        if (wellFormed)
+            bytes.replace(address, 9, "SSSS:OOOO");
+    }
+    return bytes;
+}
+
+std::string withRoot(std::string text, const std::string& root)
+{
+    for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;)
+        text.replace(at, 6, root);
+    return text;
+}
+
+// End to end.
+
+struct ShellCase {
+    const char* name;
+    std::function<void(const TemporaryRoot&)> prepare;
+    std::string command;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// CI runs as root, whom no file permission stops, so an unreadable file is
+// read by an unprivileged user, with a copy of the program it may run.
+void unreadableIndex(const TemporaryRoot& root)
+{
+    namespace fs = std::filesystem;
+    root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords);
+    fs::permissions(root.path + "/FBB/BIN/TOVLA.DAT", fs::perms::none);
+    fs::permissions(root.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+        fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(TOVLA_BINARY, root.path + "/tovla");
+    fs::permissions(root.path + "/tovla", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+        fs::perms::others_read | fs::perms::others_exec);
+}
+
+const std::string asAnotherUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+
+const ShellCase shellCases[] = {
+    {"FBB is a plain file", [](const TemporaryRoot& root) { root.writeFile("FBB", threeRecords); },
+        "exec \"$TOVLA\" dir", notFound, ""},
+    {"TOVLA.DAT is a directory", [](const TemporaryRoot& root) { root.makeDirectory("FBB/BIN/TOVLA.DAT"); },
+        "exec \"$TOVLA\" dir", "", "tovla: errore 75 nell'apertura di " + indexPath + ": Is a directory\n"},
+    {"the index is unreadable", unreadableIndex, "exec " + asAnotherUser + "\"$TOVLA_ROOT/tovla\" dir", "",
+        "tovla: errore 75 nell'apertura di " + indexPath + ": Permission denied\n"},
+    {"standard output is /dev/full",
+        [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
+        "exec \"$TOVLA\" dir >/dev/full", "",
+        "tovla: errore 25 nella scrittura dello standard output: No space left on device\n"},
+    {"standard output is closed",
+        [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
+        "exec \"$TOVLA\" dir >&-", "",
+        "tovla: errore 68 nella scrittura dello standard output: Bad file descriptor\n"},
+    // The missing-file line fails to write, and so does the fatal report that
+    // follows it: the run still ends quietly with status 0.
+    {"the missing-file line to a full disk", [](const TemporaryRoot& root) { root.makeDirectory("FBB/BIN"); },
+        "exec \"$TOVLA\" dir >/dev/full", "",
+        "tovla: errore 25 nella scrittura dello standard output: No space left on device\n"},
+};
+
+TEST(Failures, EndToEnd)
+{
+    for (const ShellCase& shellCase : shellCases) {
+        TemporaryRoot root;
+        shellCase.prepare(root);
+        ProgramRun run = runShell(shellCase.command, root.path);
+        EXPECT_TRUE(sameBytes(shellCase.standardOutput, run.standardOutput)) << shellCase.name;
+        EXPECT_EQ(withRoot(shellCase.standardError, root.path), run.standardError) << shellCase.name;
+        EXPECT_EQ(0, run.exitStatus) << shellCase.name;
+    }
+}
+
+// Through the seam. The replaced calls are plain functions, so what they
+// count and what they catch lives here.
+
+struct SeamState {
+    int reads = 0;
+    int writes = 0;
+    int closes = 0;
+    int allocations = 0;
+    std::string standardError;
+    ssize_t (*writeOutput)(int, const void*, std::size_t) = ::write;
+};
+
+SeamState seam;
+
+ssize_t failWith(int systemError)
+{
+    errno = systemError;
+    return -1;
+}
+
+// Standard error is caught whatever a case does to standard output.
+ssize_t routeWrite(int descriptor, const void* bytes, std::size_t size)
+{
+    if (descriptor != STDERR_FILENO)
+        return seam.writeOutput(descriptor, bytes, size);
+    seam.standardError.append(static_cast<const char*>(bytes), size);
+    return static_cast<ssize_t>(size);
+}
+
+// Reads of at most seven bytes, one record of `threeRecords` each.
+ssize_t readRecord(int descriptor, void* buffer, std::size_t size)
+{
+    return ::read(descriptor, buffer, std::min<std::size_t>(size, 7));
+}
+
+struct SeamCase {
+    const char* name;
+    std::string index; // no index file at all when empty
+    void (*replace)();
+    std::string standardOutput;
+    std::string standardError;
+};
+
+const SeamCase seamCases[] = {
+    {"a read failing after some records were printed", threeRecords,
+        [] {
+            systemCalls.read = [](int descriptor, void* buffer, std::size_t size) {
+                return ++seam.reads == 3 ? failWith(EIO) : readRecord(descriptor, buffer, size);
+            };
+        },
+        heading + "   a\r\n   b\r\n", "tovla: errore 57 nella lettura di " + indexPath + ": Input/output error\n"},
+    {"a read refused", threeRecords,
+        [] { systemCalls.read = [](int, void*, std::size_t) { return failWith(EINVAL); }; }, heading,
+        "tovla: errore 75 nella lettura di " + indexPath + ": Invalid argument\n"},
+    // The output stops between the three blanks of a record and its text:
+    // what was written stays, and no line end is added for it.
+    {"a write failing in the middle of a record line", threeRecords,
+        [] {
+            systemCalls.read = readRecord;
+            seam.writeOutput = [](int descriptor, const void* bytes, std::size_t size) {
+                ++seam.writes;
+                if (seam.writes == 2)
+                    return ::write(descriptor, bytes, 3);
+                return seam.writes == 3 ? failWith(EIO) : ::write(descriptor, bytes, size);
+            };
+        },
+        heading + "   ", "tovla: errore 57 nella scrittura dello standard output: Input/output error\n"},
+    {"a write that takes nothing loses its bytes, and the run goes on", "DIR a\r\n",
+        [] {
+            seam.writeOutput = [](int descriptor, const void* bytes, std::size_t size) {
+                return ++seam.writes == 2 ? 0 : ::write(descriptor, bytes, size);
+            };
+        },
+        heading + trailer, ""},
+    {"the missing-file line failing to write", "",
+        [] {
+            seam.writeOutput = [](int descriptor, const void* bytes, std::size_t size) {
+                return ++seam.writes == 1 ? failWith(EIO) : ::write(descriptor, bytes, size);
+            };
+        },
+        fatalReport("Errore di I/O su periferica"),
+        "tovla: errore 57 nella scrittura dello standard output: Input/output error\n"},
+    {"a close failing at the end of the run", threeRecords,
+        [] {
+            systemCalls.read = [](int, void*, std::size_t) { return failWith(EIO); };
+            systemCalls.close = [](int descriptor) {
+                ::close(descriptor);
+                return static_cast<int>(failWith(EBADF));
+            };
+        },
+        heading + fatalReport("Errore di accesso al percorso di ricerca del file"),
+        "tovla: errore 57 nella lettura di " + indexPath + ": Input/output error\n"
+        "tovla: errore 75 nella chiusura di " + indexPath + ": Bad file descriptor\n"},
+    {"a close failing at the end of the listing is trapped", threeRecords,
+        [] {
+            systemCalls.close = [](int descriptor) {
+                ::close(descriptor);
+                return static_cast<int>(failWith(EIO));
+            };
+        },
+        heading + "   a\r\n   b\r\n   c\r\n",
+        "tovla: errore 57 nella chiusura di " + indexPath + ": Input/output error\n"},
+    {"a disk taken out of the drive", threeRecords,
+        [] { systemCalls.open = [](const char*, int) { return static_cast<int>(failWith(ENOMEDIUM)); }; }, "",
+        "tovla: errore 71 nell'apertura di " + indexPath + ": No medium found\n"},
+    {"no memory for the output buffer at start-up", threeRecords,
+        [] { systemCalls.allocate = [](std::size_t) -> void* { return nullptr; }; }, fatalReport("Memoria esaurita"),
+        "tovla: errore 7 all'avvio: memoria esaurita\n"},
+    {"no memory for the reader", threeRecords,
+        [] {
+            systemCalls.allocate = [](std::size_t size) {
+                return ++seam.allocations == 2 ? nullptr : std::malloc(size);
+            };
+        },
+        "", "tovla: errore 7 nell'apertura di " + indexPath + ": memoria esaurita\n"},
+    {"memory running out while reading", threeRecords,
+        [] {
+            systemCalls.read = [](int descriptor, void* buffer, std::size_t size) {
+                if (++seam.reads == 2)
+                    throw std::bad_alloc();
+                return readRecord(descriptor, buffer, size);
+            };
+        },
+        heading + "   a\r\n", "tovla: errore 14 senza memoria\n"},
+    {"memory running out while the run ends", threeRecords,
+        [] {
+            systemCalls.read = [](int, void*, std::size_t) { return failWith(EIO); };
+            systemCalls.close = [](int descriptor) -> int {
+                ::close(descriptor);
+                throw std::bad_alloc();
+            };
+        },
+        heading + fatalReport("Errore non visualizzabile"),
+        "tovla: errore 57 nella lettura di " + indexPath + ": Input/output error\n"
+        "tovla: errore 14 senza memoria\n"},
+};
+
+// Puts the real calls back however a case ends.
+struct SeamReplaced {
+    SeamReplaced()
+    {
+        seam = SeamState{};
+        systemCalls.write = routeWrite;
+    }
+    ~SeamReplaced() { systemCalls = realSystemCalls(); }
+};
+
+struct InProcessRun {
+    std::string standardOutput;
+    std::string standardError;
+};
+
+InProcessRun runInProcess(const SeamCase& seamCase, const std::string& root)
+{
+    int output = memfd_create("standard-output", MFD_CLOEXEC);
+    {
+        SeamReplaced replaced;
+        seamCase.replace();
+        ConsoleWriter writer(output, OutputMode::Redirected);
+        runTovla("dir", root, writer);
+    }
+    InProcessRun run;
+    run.standardError = seam.standardError;
+    char chunk[4096];
+    lseek(output, 0, SEEK_SET);
+    for (ssize_t count; (count = ::read(output, chunk, sizeof chunk)) > 0;)
+        run.standardOutput.append(chunk, static_cast<std::size_t>(count));
+    ::close(output);
+    return run;
+}
+
+TEST(Failures, ThroughTheSeam)
+{
+    for (const SeamCase& seamCase : seamCases) {
+        TemporaryRoot root;
+        if (seamCase.index.empty())
+            root.makeDirectory("FBB/BIN");
+        else
+            root.writeFile("FBB/BIN/TOVLA.DAT", seamCase.index);
+        InProcessRun run = runInProcess(seamCase, root.path);
+        EXPECT_TRUE(sameBytes(seamCase.standardOutput, maskedAddresses(run.standardOutput))) << seamCase.name;
+        EXPECT_EQ(withRoot(seamCase.standardError, root.path), run.standardError) << seamCase.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// Runs arbitrary command tails and index files through the whole request
+// path in memory, with the file served and the output taken in pieces of
+// any size and any of the calls made to fail, and checks every byte of what
+// comes out against what the records' own bytes say it must be.
+//
+// An input is four bytes of settings, then the command tail, then the index:
+//   0  the length of the command tail
+//   1  the most bytes one read or one write takes (0: all it is asked for)
+//   2  which calls fail: 1 open (no such file), 2 a read, 4 a write to
+//      standard output, 8 the close, 16 an allocation
+//   3  which read, write or allocation fails, counted from 1
+
+#include "console/console_writer.h"
+#include "console/system_calls.h"
+#include "lister/category_table.h"
+#include "lister/command_tail.h"
+#include "lister/entry.h"
+#include "lister/line_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int indexDescriptor = 0x7000;
+constexpr int outputDescriptor = 0x7001;
+
+enum FailingCall : unsigned { failOpen = 1, failRead = 2, failWrite = 4, failClose = 8, failAllocation = 16 };
+
+struct Run {
+    std::string_view index;
+    std::size_t indexPosition = 0;
+    std::size_t piece = 0;
+    unsigned failing = 0;
+    unsigned failingCall = 0;
+    unsigned reads = 0;
+    unsigned writes = 0;
+    unsigned allocations = 0;
+    std::string output;
+};
+
+Run run;
+std::string root;
+
+std::size_t piece(std::size_t size)
+{
+    return run.piece == 0 ? size : std::min(size, run.piece);
+}
+
+int fakeOpen(const char*, int)
+{
+    if (run.failing & failOpen) {
+        errno = ENOENT;
+        return -1;
+    }
+    run.indexPosition = 0;
+    return indexDescriptor;
+}
+
+ssize_t fakeRead(int descriptor, void* buffer, std::size_t size)
+{
+    if (descriptor != indexDescriptor)
+        std::abort();
+    if ((run.failing & failRead) && ++run.reads == run.failingCall) {
+        errno = EIO;
+        return -1;
+    }
+    std::size_t taken = piece(std::min(size, run.index.size() - run.indexPosition));
+    std::memcpy(buffer, run.index.data() + run.indexPosition, taken);
+    run.indexPosition += taken;
+    return static_cast<ssize_t>(taken);
+}
+
+ssize_t fakeWrite(int descriptor, const void* bytes, std::size_t size)
+{
+    if (descriptor == STDERR_FILENO)
+        return static_cast<ssize_t>(size);
+    if (descriptor != outputDescriptor)
+        std::abort();
+    if ((run.failing & failWrite) && ++run.writes == run.failingCall) {
+        errno = EIO;
+        return -1;
+    }
+    std::size_t taken = piece(size);
+    run.output.append(static_cast<const char*>(bytes), taken);
+    return static_cast<ssize_t>(taken);
+}
+
+int fakeClose(int descriptor)
+{
+    if (descriptor != indexDescriptor)
+        std::abort();
+    if (run.failing & failClose) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+void* fakeAllocate(std::size_t size)
+{
+    if ((run.failing & failAllocation) && ++run.allocations == run.failingCall)
+        return nullptr;
+    return std::malloc(size);
+}
+
+std::string_view expectedAnswer;
+
+void show(const char* label, std::string_view bytes)
+{
+    std::fprintf(stderr, "%s (%zu bytes):", label, bytes.size());
+    for (unsigned char byte : bytes)
+        std::fprintf(stderr, byte >= 0x20 && byte < 0x7F && byte != '\\' ? "%c" : "\\x%02X", byte);
+    std::fprintf(stderr, "\n");
+}
+
+void check(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "violated: %s\n", what);
+    show("output", run.output);
+    show("expected", expectedAnswer);
+    std::abort();
+}
+
+// Every CR and LF in a text goes out as CR LF; nothing else changes.
+std::string withLineEnds(std::string_view text)
+{
+    std::string bytes;
+    for (char byte : text) {
+        if (byte == '\r' || byte == '\n')
+            bytes += "\r\n";
+        else
+            bytes += byte;
+    }
+    return bytes;
+}
+
+std::string usageScreen()
+{
+    std::string screen = "\r\nELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:\r\n\r\n";
+    for (const Category& category : CategoryTable)
+        screen.append("Tovla ").append(category.code).append("  => ").append(category.description).append("\r\n");
+    screen.append("\r\nTovla v.1  ").append(authorAddress).append("\r\n");
+    return screen;
+}
+
+// The listing of `code`, with the index split into lines one byte at a time
+// by the rules as they are stated.
+std::string listing(std::string_view code, std::string_view index)
+{
+    std::string bytes = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
+                        "   --------------------------------------------------     ----     --     --\r\n";
+    std::string_view data = index.substr(0, index.find('\x1A'));
+    std::size_t position = 0;
+    while (position < data.size()) {
+        std::string line;
+        bool afterLineFeed = false;
+        while (position < data.size()) {
+            char byte = data[position++];
+            if (byte == '\r' && !afterLineFeed) {
+                if (position < data.size() && data[position] == '\n')
+                    ++position;
+                break;
+            }
+            afterLineFeed = byte == '\n';
+            if (byte != '\0')
+                line += byte;
+            if (line.size() > maximumLineLength)
+                return bytes; // the run ends here, without the trailer
+        }
+        if (std::string_view(line).substr(0, 3) != code)
+            continue;
+        std::string_view text = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
+        // Three blanks leave 77 columns; a longer text starts on a line of its own.
+        bytes += text.size() > 77 ? "   \r\n" : "   ";
+        bytes += withLineEnds(text);
+        bytes += "\r\n";
+    }
+    bytes.append("\r\n   Tovla v.1 ").append(authorAddress).append("  Pse segnalare errori nelle liste. 73 TNX\r\n");
+    return bytes;
+}
+
+std::string expectedOutput(std::string_view commandTail, std::string_view index)
+{
+    std::string request = readCommandTail(commandTail);
+    std::string_view word = lastWord(request);
+    for (const Category& category : CategoryTable) {
+        if (!request.empty() && word == category.code)
+            return run.failing & failOpen ? std::string("Non trovo \\FBB\\BIN\\Tovla.DAT\r\n")
+                                          : listing(category.code, index);
+    }
+    return usageScreen();
+}
+
+// Whether `bytes` is the whole or the beginning of a fatal report (or of
+// the start-up report): a failing output may cut the report itself short.
+bool beginsAReport(std::string_view bytes)
+{
+    for (std::string_view message :
+        {"Memoria esaurita", "Errore di I/O su periferica", "Errore non visualizzabile",
+            "Errore di accesso al percorso di ricerca del file"}) {
+        std::string form = "\r\n";
+        form.append(message).append(" nel riga 0 del modulo TOVLA    all'indirizzo ????:????\r\n");
+        if (bytes.size() > form.size())
+            continue;
+        bool matches = true;
+        for (std::size_t index = 0; matches && index < bytes.size(); ++index) {
+            char byte = bytes[index];
+            bool hexDigit = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F');
+            matches = form[index] == '?' ? hexDigit : form[index] == byte;
+        }
+        if (matches)
+            return true;
+    }
+    return false;
+}
+
+// The part of `output` before the report that ends it, if that part is
+// where the answer belongs; the whole output when it is all answer.
+std::optional<std::string_view> answerBeforeAReport(std::string_view output, std::string_view expected)
+{
+    if (expected.starts_with(output))
+        return output;
+    for (std::size_t start = output.size(); start-- > 0;) {
+        if (output[start] == '\r' && beginsAReport(output.substr(start)) && expected.starts_with(output.substr(0, start)))
+            return output.substr(0, start);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovla-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    root = pattern;
+    std::filesystem::create_directories(root + "/FBB/BIN");
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    });
+    systemCalls = SystemCalls{fakeOpen, fakeRead, fakeWrite, fakeClose, fakeAllocate};
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    auto setting = [&](std::size_t index) { return index < input.size() ? static_cast<unsigned char>(input[index]) : 0u; };
+    std::string_view rest = input.substr(std::min<std::size_t>(4, input.size()));
+    std::string_view commandTail = rest.substr(0, std::min<std::size_t>(setting(0), rest.size()));
+
+    run = Run{};
+    run.index = rest.substr(commandTail.size());
+    run.piece = setting(1);
+    run.failing = setting(2) & 0x1F;
+    run.failingCall = setting(3);
+
+    {
+        ConsoleWriter writer(outputDescriptor, OutputMode::Redirected);
+        runTovla(commandTail, root, writer);
+    }
+
+    std::string expected = expectedOutput(commandTail, run.index);
+    expectedAnswer = expected;
+    std::string_view output = run.output;
+    check(output.find('\0') == std::string_view::npos, "no NUL in the output");
+
+    // Without a failure the output is exactly what the request asks for. A
+    // failure may stop it anywhere, but what did come out is where it
+    // belongs, followed at most by one report of the failure.
+    std::string_view answer = output;
+    bool failed = (run.failing & ~unsigned{failOpen}) != 0;
+    if (!failed) {
+        check(answer == expected, "the output is exactly the answer");
+    } else {
+        std::optional<std::string_view> cut = answerBeforeAReport(output, expected);
+        check(cut.has_value(), "a failure only cuts the answer short, and adds at most its report");
+        answer = *cut;
+    }
+
+    // A failing device may take the CR of a line end and refuse its LF;
+    // nothing else leaves a CR or an LF on its own.
+    for (std::size_t index = 0; index < answer.size(); ++index) {
+        if (answer[index] == '\r')
+            check((index + 1 < answer.size() && answer[index + 1] == '\n') || (failed && index + 1 == answer.size()),
+                "a CR only as part of CR LF");
+        if (answer[index] == '\n')
+            check(index > 0 && answer[index - 1] == '\r', "an LF only as part of CR LF");
+    }
+    return 0;
+}
