@@ -19,7 +19,7 @@ int main(int argumentCount, char** arguments)
     std::signal(SIGPIPE, SIG_IGN);
     systemCalls.close = [](int descriptor) {
         ::close(descriptor);
-        errno = EIO;
+        errno = ENOSPC; // as a file system that writes back on close may say
         return -1;
     };
 
