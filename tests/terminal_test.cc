@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <thread>
 
 namespace {
@@ -303,7 +302,7 @@ TEST(Terminal, KeyPromptAfterAFatalReport)
     EXPECT_EQ("", screen[4]);
     // The report goes out past the writer; the terminal wraps it.
     EXPECT_EQ("Errore di accesso al percorso di ricerca del file nel riga 0 del modulo TOVLA", screen[5]);
-    EXPECT_TRUE(std::regex_match(screen[6], std::regex(" all'indirizzo [0-9A-F]{4}:[0-9A-F]{4}"))) << screen[6];
+    EXPECT_EQ(" all'indirizzo SSSS:OOOO", maskedAddresses(screen[6]));
     EXPECT_EQ("", screen[7]);
     // The key is not echoed.
     EXPECT_EQ("Premere un tasto per tornare al sistema", screen[8]);

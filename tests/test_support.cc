@@ -206,3 +206,20 @@ std::string readWholeFile(const std::string& path)
     bytes << file.rdbuf();
     return bytes.str();
 }
+
+std::string maskedAddresses(std::string bytes)
+{
+    static constexpr std::string_view before = "all'indirizzo ";
+    auto hexDigit = [](char byte) { return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F'); };
+    for (std::size_t at = bytes.find(before); at != std::string::npos; at = bytes.find(before, at + 1)) {
+        std::size_t address = at + before.size();
+        if (bytes.size() < address + 9)
+            break;
+        bool wellFormed = bytes[address + 4] == ':';
+        for (std::size_t index : {0, 1, 2, 3, 5, 6, 7, 8})
+            wellFormed = wellFormed && hexDigit(bytes[address + index]);
+        if (wellFormed)
+            bytes.replace(address, 9, "SSSS:OOOO");
+    }
+    return bytes;
+}

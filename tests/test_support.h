@@ -49,3 +49,8 @@ std::string writtenOnScreenBy(const std::function<void(struct ConsoleWriter&)>& 
 
 /// The bytes of the file at `path`.
 std::string readWholeFile(const std::string& path);
+
+/// `bytes` with each well-formed report location after "all'indirizzo "
+/// (four and four upper-case hexadecimal digits) masked as "SSSS:OOOO";
+/// a location of any other form is left to show as a difference.
+std::string maskedAddresses(std::string bytes);
