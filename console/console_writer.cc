@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,18 @@ constexpr std::array<bool, 256> specialBytes = [] {
 }();
 
 constexpr std::string_view lineEnd = "\r\n";
+
+// Whether the text may hold a special byte: every one of them is below 0E.
+// The scan has no early exit, so the compiler turns it into vector
+// instructions; the rare text that holds a low byte is then taken byte by
+// byte.
+bool holdsLowBytes(std::string_view text)
+{
+    unsigned char lowest = 0xFF;
+    for (char byte : text)
+        lowest = std::min(lowest, static_cast<unsigned char>(byte));
+    return lowest < 0x0E;
+}
 
 } // namespace
 
@@ -78,6 +91,11 @@ void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)
         return writeScreenBytes(text);
+    if (!holdsLowBytes(text)) {
+        append(text.data(), text.size());
+        column += static_cast<int>(text.size());
+        return;
+    }
     std::size_t plainStart = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
         unsigned char byte = static_cast<unsigned char>(text[index]);

@@ -11,8 +11,9 @@ struct ConsoleWriter;
 
 /// The longest line the index may hold; one byte more raises `RunError` 5.
 inline constexpr std::size_t maximumLineLength = 32766;
-/// How much of the index one read asks for.
-inline constexpr std::size_t indexBlockSize = 64 * 1024;
+/// How much of the index one read asks for: of 16, 32, 64, 128 and 256 KiB
+/// this was the fastest in the benchmark; 256 KiB was much slower.
+inline constexpr std::size_t indexBlockSize = 128 * 1024;
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes

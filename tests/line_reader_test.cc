@@ -171,6 +171,64 @@ TEST(LineReader, SameLinesAsReadingOneByteAtATime)
     }
 }
 
+// The listing of `lines` for the code DIR, worked out from the rules of the
+// listing and the writer: three blanks, the text from the fifth byte on a
+// line of its own when it is longer than 77 bytes, every CR or LF in it as
+// CR LF. The reader has already dropped the NUL bytes.
+std::string listedRecords(const std::vector<std::string>& lines)
+{
+    std::string records;
+    for (const std::string& line : lines) {
+        if (line.substr(0, 3) != "DIR")
+            continue;
+        std::string text = line.size() > 4 ? line.substr(4) : "";
+        records += text.size() > 77 ? "   \r\n" : "   ";
+        for (char byte : text)
+            records += byte == '\r' || byte == '\n' ? "\r\n"s : std::string(1, byte);
+        records += "\r\n";
+    }
+    return records;
+}
+
+TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
+{
+    const std::string heading = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
+                                "   --------------------------------------------------     ----     --     --\r\n";
+    const std::string trailer = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
+    // Pieces of index files: records and near-records, every kind of line
+    // end, tab and code page 437 bytes, and in odd rounds NUL (a block with
+    // a NUL byte takes another road through the reader than one without);
+    // some rounds add long lines that cross blocks, and a few a line too
+    // long to read.
+    const std::vector<std::string> pieces = {"DIR ", "DIR ", "DIR", "VUS ", "dir ", " DIR ", "Yagi 3 el. ", "\x85",
+        "\t", "\r", "\r", "\r\n", "\r\n", "\n", "\n\r", "x", "\0"s};
+    std::mt19937 random(20261231);
+    for (int round = 0; round < 40; ++round) {
+        std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * indexBlockSize)(random);
+        std::size_t lastPiece = pieces.size() - (round % 2 == 0 ? 2 : 1);
+        std::string bytes;
+        while (bytes.size() < size) {
+            bytes += pieces[std::uniform_int_distribution<std::size_t>(0, lastPiece)(random)];
+            if (round % 3 == 0 && random() % 200 == 0)
+                bytes += std::string(std::uniform_int_distribution<std::size_t>(70, 9000)(random), 'L');
+        }
+        if (round % 10 == 7)
+            bytes.insert(bytes.size() / 2, "DIR " + std::string(maximumLineLength, 'T') + "\r\n");
+        if (round % 5 == 1 && !bytes.empty())
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
+
+        Reading reference = readOneByteAtATime(bytes);
+        TemporaryRoot root;
+        root.writeFile("FBB/BIN/TOVLA.DAT", bytes);
+        ProgramRun run = runProgram({"dir"}, root.path);
+        // A line too long ends the listing after the records before it.
+        std::string expected = heading + listedRecords(reference.lines) + (reference.errorNumber ? "" : trailer);
+        ASSERT_TRUE(sameBytes(expected, run.standardOutput)) << "round " << round;
+        ASSERT_EQ(0, run.exitStatus) << "round " << round;
+        ASSERT_EQ(reference.errorNumber.has_value(), !run.standardError.empty()) << "round " << round;
+    }
+}
+
 TEST(LineReader, ReadingAtTheEndIsRunErrorSixtyTwo)
 {
     TemporaryRoot root;
