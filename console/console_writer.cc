@@ -49,7 +49,7 @@ OutputMode outputModeOf(int descriptor)
 // starts without that work.
 ConsoleWriter::ConsoleWriter(int outputDescriptor, OutputMode mode)
     : ConsoleWriter(
-          outputDescriptor, mode, mode == OutputMode::Screen ? screenTraitsOf(outputDescriptor) : ScreenTraits{})
+        outputDescriptor, mode, mode == OutputMode::Screen ? screenTraitsOf(outputDescriptor) : ScreenTraits{})
 {
     // The cursor is hidden while the writer draws; a run stopped by a
     // signal must not leave the terminal without one.
@@ -76,7 +76,8 @@ void ConsoleWriter::writeText(std::string_view text)
 
 void ConsoleWriter::writeSpaces(int n)
 {
-    static constexpr std::string_view blanks = "                                                                                ";
+    static constexpr std::string_view blanks
+        = "                                                                                ";
     if (n <= 0)
         return;
     writeBytes(blanks.substr(0, static_cast<std::size_t>(n % lineWidth)));

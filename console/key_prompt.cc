@@ -30,8 +30,7 @@ void writeAll(int descriptor, std::string_view text)
 void pauseBriefly()
 {
     timespec remaining{0, 300 * 1000 * 1000};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) { }
 }
 
 void waitForKey(int inputDescriptor)
@@ -59,8 +58,7 @@ void waitForKey(int inputDescriptor)
         // must not reach the program that runs next.
         tcflush(inputDescriptor, TCIFLUSH);
     }
-    while (tcsetattr(inputDescriptor, TCSANOW, &saved) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(inputDescriptor, TCSANOW, &saved) != 0 && errno == EINTR) { }
     releaseInputSettings();
 }
 

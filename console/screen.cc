@@ -147,7 +147,9 @@ void show(ScreenState& screen, int lineWidth, int& column, unsigned char byte, S
 
 ScreenState::ScreenState(ScreenTraits traits)
     : utf8Glyphs(traits.utf8Glyphs)
-    , areaRows(traits.rows < 1 ? 1 : traits.rows > 24 ? 24 : traits.rows)
+    , areaRows(traits.rows < 1   ? 1
+              : traits.rows > 24 ? 24
+                                 : traits.rows)
 {
 }
 

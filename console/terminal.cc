@@ -31,7 +31,7 @@ void restoreAndDie(int signalNumber)
 
     // The signal stays blocked until this handler returns, and then does
     // what it would have done had the program never caught it.
-    struct sigaction defaultAction {};
+    struct sigaction defaultAction { };
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
     sigaction(signalNumber, &defaultAction, nullptr);
@@ -64,13 +64,13 @@ void restoreTerminalOnSignals(int outputDescriptor)
     if (installed)
         return;
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = restoreAndDie;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : restoringSignals)
         sigaddset(&action.sa_mask, signalNumber);
     for (int signalNumber : restoringSignals) {
-        struct sigaction previous {};
+        struct sigaction previous { };
         if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
             continue;
         sigaction(signalNumber, &action, nullptr);

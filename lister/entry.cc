@@ -54,8 +54,8 @@ std::uintptr_t caller()
 // Runs the request with the trap armed; yields the `RunError` that ended it
 // early, if one did. Whatever was printed has reached the output when this
 // returns, so a failing write is trapped like any other failure.
-std::optional<RunError> runTrapped(std::string_view commandTail, std::string_view root, ConsoleWriter& writer,
-    OpenFiles& files)
+std::optional<RunError> runTrapped(
+    std::string_view commandTail, std::string_view root, ConsoleWriter& writer, OpenFiles& files)
 {
     std::optional<RunError> error;
     try {

@@ -6,6 +6,7 @@
 #include "console/console_writer.h"
 #include "console/system_calls.h"
 #include "lister/entry.h"
+#include "tests/expected_output.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,9 @@
 
 namespace {
 
-const std::string heading = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
-                            "   --------------------------------------------------     ----     --     --\r\n";
-const std::string trailer = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
-const std::string notFound = "Non trovo \\FBB\\BIN\\Tovla.DAT\r\n";
+const std::string heading(expectedHeading);
+const std::string trailer(expectedTrailer);
+const std::string notFound(expectedNotFound);
 const std::string threeRecords = "DIR a\r\nDIR b\r\nDIR c\r\n";
 const std::string indexPath = "@ROOT@/FBB/BIN/TOVLA.DAT";
 
@@ -62,11 +62,13 @@ void unreadableIndex(const TemporaryRoot& root)
     namespace fs = std::filesystem;
     root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords);
     fs::permissions(root.path + "/FBB/BIN/TOVLA.DAT", fs::perms::none);
-    fs::permissions(root.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-        fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root.path,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+            | fs::perms::others_exec);
     fs::copy_file(TOVLA_BINARY, root.path + "/tovla");
-    fs::permissions(root.path + "/tovla", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-        fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root.path + "/tovla",
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+            | fs::perms::others_exec);
 }
 
 const std::string asAnotherUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
@@ -82,10 +84,8 @@ const ShellCase shellCases[] = {
         [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
         "exec \"$TOVLA\" dir >/dev/full", "",
         "tovla: errore 25 nella scrittura dello standard output: No space left on device\n"},
-    {"standard output is closed",
-        [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
-        "exec \"$TOVLA\" dir >&-", "",
-        "tovla: errore 68 nella scrittura dello standard output: Bad file descriptor\n"},
+    {"standard output is closed", [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
+        "exec \"$TOVLA\" dir >&-", "", "tovla: errore 68 nella scrittura dello standard output: Bad file descriptor\n"},
     // The missing-file line fails to write, and so does the fatal report that
     // follows it: the run still ends quietly with status 0.
     {"the missing-file line to a full disk", [](const TemporaryRoot& root) { root.makeDirectory("FBB/BIN"); },
@@ -196,8 +196,10 @@ const SeamCase seamCases[] = {
             };
         },
         heading + fatalReport("Errore di accesso al percorso di ricerca del file"),
-        "tovla: errore 57 nella lettura di " + indexPath + ": Input/output error\n"
-        "tovla: errore 75 nella chiusura di " + indexPath + ": Bad file descriptor\n"},
+        "tovla: errore 57 nella lettura di " + indexPath
+            + ": Input/output error\n"
+              "tovla: errore 75 nella chiusura di "
+            + indexPath + ": Bad file descriptor\n"},
     {"a close failing at the end of the listing is trapped", threeRecords,
         [] {
             systemCalls.close = [](int descriptor) {
@@ -215,9 +217,8 @@ const SeamCase seamCases[] = {
         "tovla: errore 7 all'avvio: memoria esaurita\n"},
     {"no memory for the reader", threeRecords,
         [] {
-            systemCalls.allocate = [](std::size_t size) {
-                return ++seam.allocations == 2 ? nullptr : std::malloc(size);
-            };
+            systemCalls.allocate
+                = [](std::size_t size) { return ++seam.allocations == 2 ? nullptr : std::malloc(size); };
         },
         "", "tovla: errore 7 nell'apertura di " + indexPath + ": memoria esaurita\n"},
     {"memory running out while reading", threeRecords,
@@ -238,8 +239,9 @@ const SeamCase seamCases[] = {
             };
         },
         heading + fatalReport("Errore non visualizzabile"),
-        "tovla: errore 57 nella lettura di " + indexPath + ": Input/output error\n"
-        "tovla: errore 14 senza memoria\n"},
+        "tovla: errore 57 nella lettura di " + indexPath
+            + ": Input/output error\n"
+              "tovla: errore 14 senza memoria\n"},
 };
 
 // Puts the real calls back however a case ends.

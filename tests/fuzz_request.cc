@@ -15,7 +15,7 @@
 #include "lister/category_table.h"
 #include "lister/command_tail.h"
 #include "lister/entry.h"
-#include "lister/line_reader.h"
+#include "tests/expected_output.h"
 
 #include <unistd.h>
 
@@ -134,83 +134,26 @@ void check(bool holds, const char* what)
     std::abort();
 }
 
-// Every CR and LF in a text goes out as CR LF; nothing else changes.
-std::string withLineEnds(std::string_view text)
-{
-    std::string bytes;
-    for (char byte : text) {
-        if (byte == '\r' || byte == '\n')
-            bytes += "\r\n";
-        else
-            bytes += byte;
-    }
-    return bytes;
-}
-
-std::string usageScreen()
-{
-    std::string screen = "\r\nELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:\r\n\r\n";
-    for (const Category& category : CategoryTable)
-        screen.append("Tovla ").append(category.code).append("  => ").append(category.description).append("\r\n");
-    screen.append("\r\nTovla v.1  ").append(authorAddress).append("\r\n");
-    return screen;
-}
-
-// The listing of `code`, with the index split into lines one byte at a time
-// by the rules as they are stated.
-std::string listing(std::string_view code, std::string_view index)
-{
-    std::string bytes = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
-                        "   --------------------------------------------------     ----     --     --\r\n";
-    std::string_view data = index.substr(0, index.find('\x1A'));
-    std::size_t position = 0;
-    while (position < data.size()) {
-        std::string line;
-        bool afterLineFeed = false;
-        while (position < data.size()) {
-            char byte = data[position++];
-            if (byte == '\r' && !afterLineFeed) {
-                if (position < data.size() && data[position] == '\n')
-                    ++position;
-                break;
-            }
-            afterLineFeed = byte == '\n';
-            if (byte != '\0')
-                line += byte;
-            if (line.size() > maximumLineLength)
-                return bytes; // the run ends here, without the trailer
-        }
-        if (std::string_view(line).substr(0, 3) != code)
-            continue;
-        std::string_view text = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
-        // Three blanks leave 77 columns; a longer text starts on a line of its own.
-        bytes += text.size() > 77 ? "   \r\n" : "   ";
-        bytes += withLineEnds(text);
-        bytes += "\r\n";
-    }
-    bytes.append("\r\n   Tovla v.1 ").append(authorAddress).append("  Pse segnalare errori nelle liste. 73 TNX\r\n");
-    return bytes;
-}
-
 std::string expectedOutput(std::string_view commandTail, std::string_view index)
 {
     std::string request = readCommandTail(commandTail);
     std::string_view word = lastWord(request);
     for (const Category& category : CategoryTable) {
-        if (!request.empty() && word == category.code)
-            return run.failing & failOpen ? std::string("Non trovo \\FBB\\BIN\\Tovla.DAT\r\n")
-                                          : listing(category.code, index);
+        if (request.empty() || word != category.code)
+            continue;
+        if (run.failing & failOpen)
+            return std::string(expectedNotFound);
+        return referenceListing(category.code, index);
     }
-    return usageScreen();
+    return std::string(expectedUsage);
 }
 
 // Whether `bytes` is the whole or the beginning of a fatal report (or of
 // the start-up report): a failing output may cut the report itself short.
 bool beginsAReport(std::string_view bytes)
 {
-    for (std::string_view message :
-        {"Memoria esaurita", "Errore di I/O su periferica", "Errore non visualizzabile",
-            "Errore di accesso al percorso di ricerca del file"}) {
+    for (std::string_view message : {"Memoria esaurita", "Errore di I/O su periferica", "Errore non visualizzabile",
+             "Errore di accesso al percorso di ricerca del file"}) {
         std::string form = "\r\n";
         form.append(message).append(" nel riga 0 del modulo TOVLA    all'indirizzo ????:????\r\n");
         if (bytes.size() > form.size())
@@ -234,7 +177,8 @@ std::optional<std::string_view> answerBeforeAReport(std::string_view output, std
     if (expected.starts_with(output))
         return output;
     for (std::size_t start = output.size(); start-- > 0;) {
-        if (output[start] == '\r' && beginsAReport(output.substr(start)) && expected.starts_with(output.substr(0, start)))
+        if (output[start] == '\r' && beginsAReport(output.substr(start))
+            && expected.starts_with(output.substr(0, start)))
             return output.substr(0, start);
     }
     return std::nullopt;
@@ -260,7 +204,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    auto setting = [&](std::size_t index) { return index < input.size() ? static_cast<unsigned char>(input[index]) : 0u; };
+    auto setting
+        = [&](std::size_t index) { return index < input.size() ? static_cast<unsigned char>(input[index]) : 0u; };
     std::string_view rest = input.substr(std::min<std::size_t>(4, input.size()));
     std::string_view commandTail = rest.substr(0, std::min<std::size_t>(setting(0), rest.size()));
 

@@ -2,6 +2,7 @@
 
 #include "console/console_writer.h"
 #include "console/run_error.h"
+#include "tests/expected_output.h"
 #include "tests/test_support.h"
 
 #include <fcntl.h>
@@ -45,33 +46,13 @@ Reading readAll(const std::string& bytes)
     return reading;
 }
 
-// The line rules taken one byte at a time, exactly as they are stated: the
-// reader must give the same lines however its blocks fall.
-Reading readOneByteAtATime(const std::string& bytes)
+// The lines the byte-at-a-time reference gives, in the reader's terms.
+Reading referenceReading(const std::string& bytes)
 {
-    std::string data = bytes.substr(0, bytes.find('\x1A'));
-    Reading reading;
-    std::size_t position = 0;
-    while (position < data.size()) {
-        std::string line;
-        bool afterLineFeed = false;
-        while (position < data.size()) {
-            char byte = data[position++];
-            if (byte == '\r' && !afterLineFeed) {
-                if (position < data.size() && data[position] == '\n')
-                    ++position;
-                break;
-            }
-            afterLineFeed = byte == '\n';
-            if (byte != '\0')
-                line += byte;
-            if (line.size() > maximumLineLength) {
-                reading.errorNumber = 5;
-                return reading;
-            }
-        }
-        reading.lines.push_back(line);
-    }
+    ReferenceLines reference = readOneByteAtATime(bytes);
+    Reading reading{reference.lines, std::nullopt};
+    if (reference.tooLong)
+        reading.errorNumber = 5;
     return reading;
 }
 
@@ -83,7 +64,7 @@ struct LineCase {
 const LineCase lineCases[] = {
     {"", {}},
     {"\x1A", {}},
-    {"\x1A" "DIR a\r\n", {}},
+    {"\032DIR a\r\n", {}},
     {"a\r\nb\r\n", {"a", "b"}},
     {"a\rb\r", {"a", "b"}},
     {"a\r\nb\rc", {"a", "b", "c"}},
@@ -99,7 +80,7 @@ const LineCase lineCases[] = {
     {"\0\0"s, {""}},
     {"a\n\0\rb"s, {"a\n", "b"}},
     {"a\r\0\nb"s, {"a", "\nb"}},
-    {"last\x1A" "after\r\n", {"last"}},
+    {"last\032after\r\n", {"last"}},
     {"a\r\x1A\n", {"a"}},
     {"no end", {"no end"}},
 };
@@ -137,7 +118,7 @@ TEST(LineReader, LineEndsAcrossBlockBoundaries)
                 bytes += std::string(99, 'y') + "\r\n";
             bytes += std::string(indexBlockSize - 1 - shift - bytes.size(), 'z');
             bytes += tail;
-            Reading expected = readOneByteAtATime(bytes);
+            Reading expected = referenceReading(bytes);
             Reading actual = readAll(bytes);
             ASSERT_FALSE(expected.errorNumber);
             EXPECT_EQ(expected.lines, actual.lines) << testing::PrintToString(tail) << " shift " << shift;
@@ -164,37 +145,15 @@ TEST(LineReader, SameLinesAsReadingOneByteAtATime)
         }
         if (round % 5 == 1 && size > 0)
             bytes[std::uniform_int_distribution<std::size_t>(0, size - 1)(random)] = '\x1A';
-        Reading expected = readOneByteAtATime(bytes);
+        Reading expected = referenceReading(bytes);
         Reading actual = readAll(bytes);
         ASSERT_EQ(expected.lines, actual.lines) << "round " << round;
         ASSERT_EQ(expected.errorNumber, actual.errorNumber) << "round " << round;
     }
 }
 
-// The listing of `lines` for the code DIR, worked out from the rules of the
-// listing and the writer: three blanks, the text from the fifth byte on a
-// line of its own when it is longer than 77 bytes, every CR or LF in it as
-// CR LF. The reader has already dropped the NUL bytes.
-std::string listedRecords(const std::vector<std::string>& lines)
-{
-    std::string records;
-    for (const std::string& line : lines) {
-        if (line.substr(0, 3) != "DIR")
-            continue;
-        std::string text = line.size() > 4 ? line.substr(4) : "";
-        records += text.size() > 77 ? "   \r\n" : "   ";
-        for (char byte : text)
-            records += byte == '\r' || byte == '\n' ? "\r\n"s : std::string(1, byte);
-        records += "\r\n";
-    }
-    return records;
-}
-
 TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
 {
-    const std::string heading = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
-                                "   --------------------------------------------------     ----     --     --\r\n";
-    const std::string trailer = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
     // Pieces of index files: records and near-records, every kind of line
     // end, tab and code page 437 bytes, and in odd rounds NUL (a block with
     // a NUL byte takes another road through the reader than one without);
@@ -217,15 +176,14 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
         if (round % 5 == 1 && !bytes.empty())
             bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
 
-        Reading reference = readOneByteAtATime(bytes);
+        ReferenceLines reference = readOneByteAtATime(bytes);
         TemporaryRoot root;
         root.writeFile("FBB/BIN/TOVLA.DAT", bytes);
         ProgramRun run = runProgram({"dir"}, root.path);
         // A line too long ends the listing after the records before it.
-        std::string expected = heading + listedRecords(reference.lines) + (reference.errorNumber ? "" : trailer);
-        ASSERT_TRUE(sameBytes(expected, run.standardOutput)) << "round " << round;
+        ASSERT_TRUE(sameBytes(referenceListing("DIR", bytes), run.standardOutput)) << "round " << round;
         ASSERT_EQ(0, run.exitStatus) << "round " << round;
-        ASSERT_EQ(reference.errorNumber.has_value(), !run.standardError.empty()) << "round " << round;
+        ASSERT_EQ(reference.tooLong, !run.standardError.empty()) << "round " << round;
     }
 }
 

@@ -55,8 +55,8 @@ const ScreenCase screenCases[] = {
         repeated(78) + "  \r\n   y"},
     {"a tab shows blanks up to the next multiple of 8, at least one",
         [](ConsoleWriter& w) { w.writeText("a\tb" + repeated(7) + "\tc"); }, "a       b" + repeated(7) + "        c"},
-    {"a tab on a full line starts a new row first",
-        [](ConsoleWriter& w) { w.writeText(repeated(80) + "\t|"); }, repeated(80) + "\r\n        |"},
+    {"a tab on a full line starts a new row first", [](ConsoleWriter& w) { w.writeText(repeated(80) + "\t|"); },
+        repeated(80) + "\r\n        |"},
     {"LF and CR start new rows", [](ConsoleWriter& w) { w.writeText("a\nb\rc"); }, "a\r\nb\r\nc"},
     {"BEL rings and takes no column",
         [](ConsoleWriter& w) { w.writeText("\x07" + repeated(79)), w.writeText("y"), w.endLine(); },
@@ -71,31 +71,64 @@ const ScreenCase screenCases[] = {
         [](ConsoleWriter& w) { w.writeText("\x9B\x9D\x90"); }, "¢¥É"},
     {"without UTF-8, what is not printable ASCII is a question mark",
         [](ConsoleWriter& w) { w.writeText("a\x85\x1B[2J\x01\x7F~"); }, "a??[2J??~", {false, 24}},
-    {"0B goes home over the rows written",
-        [](ConsoleWriter& w) { w.writeText("ab\ncd\nef\x0Bz"); }, "ab\r\ncd\r\nef\x1b[2A\rz"},
+    {"0B goes home over the rows written", [](ConsoleWriter& w) { w.writeText("ab\ncd\nef\x0Bz"); },
+        "ab\r\ncd\r\nef\x1b[2A\rz"},
     {"0B on the first row", [](ConsoleWriter& w) { w.writeText("ab\x0Bz"); }, "ab\rz"},
-    {"0C clears the rows written and goes home",
-        [](ConsoleWriter& w) { w.writeText("ab\ncd\nef\x0Cz"); },
+    {"0C clears the rows written and goes home", [](ConsoleWriter& w) { w.writeText("ab\ncd\nef\x0Cz"); },
         "ab\r\ncd\r\nef\x1b[2A\r\x1b[2K\x1b[B\x1b[2K\x1b[B\x1b[2K\x1b[2Az"},
-    {"1C moves right", [](ConsoleWriter& w) { w.writeText("ab\x1C\x1C" "c"); }, "ab\x1b[4G\x1b[5Gc"},
+    {"1C moves right",
+        [](ConsoleWriter& w) {
+            w.writeText("ab\x1C\x1C"
+                        "c");
+        },
+        "ab\x1b[4G\x1b[5Gc"},
     {"1C from the last column goes to the next row the writer knows",
-        [](ConsoleWriter& w) { w.writeText("a\nb\x1E" + repeated(78) + "\x1C" "c"); },
+        [](ConsoleWriter& w) {
+            w.writeText("a\nb\x1E" + repeated(78)
+                + "\x1C"
+                  "c");
+        },
         "a\r\nb\x1b[A" + repeated(78) + "\r\x1b[Bc"},
     {"1C on the last column of the last row stays",
         [](ConsoleWriter& w) { w.writeText(repeated(80) + "\x1C"), w.writeText("y"); }, repeated(80) + "\r\ny"},
     {"1D moves left and from column 1 to the end of the row above",
-        [](ConsoleWriter& w) { w.writeText("ab\ncd\x1D\x1D\x1D" "e"); }, "ab\r\ncd\x1b[2G\x1b[1G\x1b[A\x1b[80Ge"},
+        [](ConsoleWriter& w) {
+            w.writeText("ab\ncd\x1D\x1D\x1D"
+                        "e");
+        },
+        "ab\r\ncd\x1b[2G\x1b[1G\x1b[A\x1b[80Ge"},
     {"1D on a full line moves from the last column",
-        [](ConsoleWriter& w) { w.writeText(repeated(80) + "\x1D" "y"), w.writeText("z"); },
+        [](ConsoleWriter& w) {
+            w.writeText(repeated(80)
+                + "\x1D"
+                  "y"),
+                w.writeText("z");
+        },
         repeated(80) + "\x1b[79Gyz"},
-    {"1D at the top left stays", [](ConsoleWriter& w) { w.writeText("\x1D" "a"); }, "a"},
+    {"1D at the top left stays",
+        [](ConsoleWriter& w) {
+            w.writeText("\x1D"
+                        "a");
+        },
+        "a"},
     {"1E and 1F stay within the rows written",
-        [](ConsoleWriter& w) { w.writeText("a\x1E\x1F\nb\x1F\x1E\x1E\x1F" "c"); }, "a\r\nb\x1b[A\x1b[Bc"},
+        [](ConsoleWriter& w) {
+            w.writeText("a\x1E\x1F\nb\x1F\x1E\x1E\x1F"
+                        "c");
+        },
+        "a\r\nb\x1b[A\x1b[Bc"},
     {"a line end from a row above the last moves down without a new row",
-        [](ConsoleWriter& w) { w.writeText("a\nb\nc\x0B\n\n\n\x0B" "d"); },
+        [](ConsoleWriter& w) {
+            w.writeText("a\nb\nc\x0B\n\n\n\x0B"
+                        "d");
+        },
         "a\r\nb\r\nc\x1b[2A\r\r\n\r\n\r\n\x1b[3A\rd"},
     {"the text area holds 24 rows, the last ones written",
-        [](ConsoleWriter& w) { rows(w, 30), w.writeText("\x0B" "z"); },
+        [](ConsoleWriter& w) {
+            rows(w, 30),
+                w.writeText("\x0B"
+                            "z");
+        },
         [] {
             std::string bytes;
             for (int index = 0; index < 30; ++index)
@@ -103,7 +136,11 @@ const ScreenCase screenCases[] = {
             return bytes + "\x1b[23A\rz";
         }()},
     {"on a shorter terminal, as many rows as it shows",
-        [](ConsoleWriter& w) { rows(w, 12), w.writeText("\x0B" "z"); },
+        [](ConsoleWriter& w) {
+            rows(w, 12),
+                w.writeText("\x0B"
+                            "z");
+        },
         [] {
             std::string bytes;
             for (int index = 0; index < 12; ++index)

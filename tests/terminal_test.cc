@@ -101,25 +101,16 @@ struct Terminal {
         return value;
     }
 
-    std::vector<std::string> screen() const
-    {
-        return linesOf(tmux("capture-pane -p -t tovla"));
-    }
+    std::vector<std::string> screen() const { return linesOf(tmux("capture-pane -p -t tovla")); }
 
     bool shows(const std::string& text) const
     {
         return tmux("capture-pane -p -t tovla").find(text) != std::string::npos;
     }
 
-    bool finished() const
-    {
-        return format("#{insert_flag}") == "1";
-    }
+    bool finished() const { return format("#{insert_flag}") == "1"; }
 
-    std::string file(const std::string& name) const
-    {
-        return readWholeFile(root.path + "/" + name);
-    }
+    std::string file(const std::string& name) const { return readWholeFile(root.path + "/" + name); }
 
     const TemporaryRoot& root;
     std::string socket;
@@ -149,9 +140,13 @@ std::string digits(std::size_t count)
 
 const std::string listingIndex = "VUS Collineare per i 144 MHz: \x85 \x8A \x82 \x97\r\n"
                                  "DIR non di questo argomento\r\n"
-                                 "VUS " + digits(77) + "\r\n"
-                                 "VUS " + digits(100) + "\r\n"
-                                 "VUS Titolo\x1B]2;PRESO\x07 \x1B[31mROSSO\x1B[0m \x1B[?25l fine\r\n";
+                                 "VUS "
+    + digits(77)
+    + "\r\n"
+      "VUS "
+    + digits(100)
+    + "\r\n"
+      "VUS Titolo\x1B]2;PRESO\x07 \x1B[31mROSSO\x1B[0m \x1B[?25l fine\r\n";
 
 TEST(Terminal, ListingAsTheScreenShowsIt)
 {

@@ -96,8 +96,8 @@ ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::s
     environmentPointers.push_back(nullptr);
 
     pid_t child = -1;
-    int spawned = posix_spawn(&child, command[0].c_str(), &actions, nullptr, argumentPointers.data(),
-        environmentPointers.data());
+    int spawned = posix_spawn(
+        &child, command[0].c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outputPipe[1]);
     close(errorPipe[1]);

@@ -1,6 +1,7 @@
 // End-to-end runs of the built program: every byte of standard output and
 // the exit status, on index files made for each case.
 
+#include "tests/expected_output.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,10 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string heading = "\r\n   *  A R T I C O L O                                   Pagina Numero   Anno\r\n"
-                            "   --------------------------------------------------     ----     --     --\r\n";
-const std::string trailer = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
-const std::string usage = "\r\nELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:\r\n\r\n"
-                          "Tovla DIR  => Antenne Direttive\r\n"
-                          "Tovla QUA  => Antenne Cubiche e Loop\r\n"
-                          "Tovla VER  => Antenne Verticali\r\n"
-                          "Tovla FIL  => Antenne Filari\r\n"
-                          "Tovla VUS  => Antenne VHF-UHF-SHF\r\n"
-                          "Tovla VAR  => Varie sulle antenne\r\n"
-                          "Tovla LEG  => Antenne: aspetti legislativi\r\n"
-                          "\r\nTovla v.1  IW0QZZ @IR0QZZ.ITA.EU\r\n";
-const std::string notFound = "Non trovo \\FBB\\BIN\\Tovla.DAT\r\n";
+const std::string heading(expectedHeading);
+const std::string trailer(expectedTrailer);
+const std::string usage(expectedUsage);
+const std::string notFound(expectedNotFound);
 
 const std::string sampleIndex = "DIR Yagi a 3 elementi per i 20 metri            12    3     88\r\n"
                                 "VUS Collineare per i 144 MHz                     40    5     91\r\n"
@@ -38,8 +30,10 @@ struct RunCase {
     std::string expected;
 };
 
-const std::string vusListing = heading + "   Collineare per i 144 MHz                     40    5     91\r\n"
-                               "   Parabola per i 10 GHz, illuminatore a tromba 22    1     93\r\n" + trailer;
+const std::string vusListing = heading
+    + "   Collineare per i 144 MHz                     40    5     91\r\n"
+      "   Parabola per i 10 GHz, illuminatore a tromba 22    1     93\r\n"
+    + trailer;
 const std::string dirListing = heading + "   Yagi a 3 elementi per i 20 metri            12    3     88\r\n" + trailer;
 
 const RunCase runCases[] = {
@@ -63,8 +57,8 @@ const RunCase runCases[] = {
     {"high bytes are left alone", {"dir\x85"}, sampleIndex, usage},
     {"no record of the topic", {"leg"}, sampleIndex, heading + trailer},
     {"an empty index", {"dir"}, "", heading + trailer},
-    {"an index that starts with Ctrl-Z", {"dir"}, "\x1A" "DIR x\r\n", heading + trailer},
-    {"records after Ctrl-Z are not listed", {"dir"}, "DIR a\r\n\x1A" "DIR b\r\n", heading + "   a\r\n" + trailer},
+    {"an index that starts with Ctrl-Z", {"dir"}, "\032DIR x\r\n", heading + trailer},
+    {"records after Ctrl-Z are not listed", {"dir"}, "DIR a\r\n\032DIR b\r\n", heading + "   a\r\n" + trailer},
     {"a last line without its end", {"dir"}, "DIR a\r\nDIR b", heading + "   a\r\n   b\r\n" + trailer},
     {"a last line ended by Ctrl-Z", {"dir"}, "DIR a\x1A", heading + "   a\r\n" + trailer},
     {"short lines", {"dir"}, "DI\r\n\r\nDIR\r\nDIR \r\nDIRx\r\nDIRxABCDE\r\n",
@@ -81,8 +75,8 @@ const RunCase runCases[] = {
         heading + "   \r\n" + std::string(78, 'r') + "\r\n" + trailer},
     {"a record of 300 bytes is written whole", {"dir"}, "DIR " + std::string(300, 'r') + "\r\n",
         heading + "   \r\n" + std::string(300, 'r') + "\r\n" + trailer},
-    {"control bytes in a record", {"dir"}, "DIR a\tb\x0B" "c\x1B[31m\x85\r\n",
-        heading + "   a\tb\x0B" "c\x1B[31m\x85\r\n" + trailer},
+    {"control bytes in a record", {"dir"}, "DIR a\tb\013c\x1B[31m\x85\r\n",
+        heading + "   a\tb\013c\x1B[31m\x85\r\n" + trailer},
     {"a line of 32767 bytes ends the run after the records before it", {"dir"},
         "DIR a\r\nDIR b\r\nDIR " + std::string(32763, 'x') + "\r\nDIR c\r\n", heading + "   a\r\n   b\r\n"},
     {"a line of 32766 bytes is listed", {"dir"}, "DIR " + std::string(32762, 'x') + "\r\nDIR c\r\n",
