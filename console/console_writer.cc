@@ -180,8 +180,7 @@ void ConsoleWriter::flush()
             systemError = errno;
         }
         pending = 0;
-        throw systemFailure(FailedCall::WriteOutput, systemError, std::string(),
-            reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+        throw systemFailure(FailedCall::WriteOutput, systemError, std::string(), callerAddress());
     }
     pending = 0;
 }

@@ -14,6 +14,13 @@ struct RunError {
     std::uintptr_t address = 0;
 };
 
+/// Where the function that calls this returns to, the address a `RunError`
+/// raised there carries.
+[[gnu::always_inline]] inline std::uintptr_t callerAddress()
+{
+    return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+}
+
 /// What the program was doing when a system call failed; each kind of call
 /// has its own row in the table that turns a system error into a number.
 enum class FailedCall { OpenIndex, ReadIndex, CloseIndex, WriteOutput };

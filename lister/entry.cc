@@ -46,11 +46,6 @@ RunError outOfStringSpace(std::uintptr_t address)
     return RunError{14, "senza memoria", address};
 }
 
-std::uintptr_t caller()
-{
-    return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-}
-
 // Runs the request with the trap armed; yields the `RunError` that ended it
 // early, if one did. Whatever was printed has reached the output when this
 // returns, so a failing write is trapped like any other failure.
@@ -63,7 +58,7 @@ std::optional<RunError> runTrapped(
     } catch (RunError& raised) {
         error = std::move(raised);
     } catch (const std::bad_alloc&) {
-        error = outOfStringSpace(caller());
+        error = outOfStringSpace(callerAddress());
     }
     // The earlier bytes may fail to be written: had they gone out at once,
     // that failure would have come first.
@@ -72,7 +67,7 @@ std::optional<RunError> runTrapped(
     } catch (RunError& writeError) {
         return std::move(writeError);
     } catch (const std::bad_alloc&) {
-        return outOfStringSpace(caller());
+        return outOfStringSpace(callerAddress());
     }
     return error;
 }
@@ -123,7 +118,7 @@ void runTovla(std::string_view commandTail, std::string_view root, ConsoleWriter
     // the usual way, and the request is not even looked at.
     if (!writer.hasBuffer()) {
         tellStandardError(7, "all'avvio: memoria esaurita");
-        writeOutOfMemoryReport(caller(), writer.outputDescriptor);
+        writeOutOfMemoryReport(callerAddress(), writer.outputDescriptor);
         return;
     }
 
@@ -148,7 +143,7 @@ void runTovla(std::string_view commandTail, std::string_view root, ConsoleWriter
     } catch (RunError& raised) {
         fatal = std::move(raised);
     } catch (const std::bad_alloc&) {
-        fatal = outOfStringSpace(caller());
+        fatal = outOfStringSpace(callerAddress());
     }
     if (fatal) {
         tellStandardError(*fatal);

@@ -56,11 +56,6 @@ std::string entryIgnoringCase(const std::string& directory, std::string_view nam
     return best.empty() ? exact : joined(directory, best);
 }
 
-std::uintptr_t caller()
-{
-    return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-}
-
 } // namespace
 
 std::string findArticleIndex(std::string_view root)
@@ -74,10 +69,10 @@ std::string findArticleIndex(std::string_view root)
             // the file through it reports the refusal.
             if (errno == EACCES)
                 continue;
-            throw RunError{76, "nell'apertura di " + directory + ": directory mancante", caller()};
+            throw RunError{76, "nell'apertura di " + directory + ": directory mancante", callerAddress()};
         }
         if (!S_ISDIR(status.st_mode))
-            throw RunError{76, "nell'apertura di " + directory + ": non è una directory", caller()};
+            throw RunError{76, "nell'apertura di " + directory + ": non è una directory", callerAddress()};
     }
     return entryIgnoringCase(directory, "TOVLA.DAT");
 }
@@ -86,7 +81,7 @@ void openIndexFile(const std::string& path, OpenFiles& files)
 {
     int descriptor = systemCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
-        throw systemFailure(FailedCall::OpenIndex, errno, path, caller());
+        throw systemFailure(FailedCall::OpenIndex, errno, path, callerAddress());
     files.indexDescriptor = descriptor;
     files.indexPath = path;
 
@@ -94,7 +89,7 @@ void openIndexFile(const std::string& path, OpenFiles& files)
     struct stat status;
     if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         closeIndexFile(files);
-        throw systemFailure(FailedCall::OpenIndex, EISDIR, path, caller());
+        throw systemFailure(FailedCall::OpenIndex, EISDIR, path, callerAddress());
     }
 }
 
@@ -106,5 +101,5 @@ void closeIndexFile(OpenFiles& files)
     files.indexDescriptor = -1;
     // The descriptor is gone whatever close says, so it is never closed twice.
     if (systemCalls.close(descriptor) != 0 && errno != EINTR)
-        throw systemFailure(FailedCall::CloseIndex, errno, files.indexPath, caller());
+        throw systemFailure(FailedCall::CloseIndex, errno, files.indexPath, callerAddress());
 }

@@ -12,14 +12,9 @@ namespace {
 
 constexpr char ctrlZ = 0x1A;
 
-std::uintptr_t caller()
-{
-    return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-}
-
 RunError lineTooLong(const std::string& path)
 {
-    return RunError{5, "nella lettura di " + path + ": riga di 32767 byte o più", caller()};
+    return RunError{5, "nella lettura di " + path + ": riga di 32767 byte o più", callerAddress()};
 }
 
 } // namespace
@@ -36,7 +31,7 @@ void LineReader::open(const std::string& path)
     block = allocateBuffer(indexBlockSize);
     line = allocateBuffer(maximumLineLength);
     if (!block || !line)
-        throw RunError{7, "nell'apertura di " + path + ": memoria esaurita", caller()};
+        throw RunError{7, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
 }
 
 bool LineReader::refill()
@@ -53,7 +48,7 @@ bool LineReader::refill()
         result = systemCalls.read(files.indexDescriptor, block.get(), indexBlockSize);
     } while (result < 0 && errno == EINTR);
     if (result < 0)
-        throw systemFailure(FailedCall::ReadIndex, errno, files.indexPath, caller());
+        throw systemFailure(FailedCall::ReadIndex, errno, files.indexPath, callerAddress());
 
     count = static_cast<std::size_t>(result);
     if (const void* end = std::memchr(block.get(), ctrlZ, count)) {
@@ -95,7 +90,7 @@ void LineReader::store(const char* bytes, std::size_t length)
 std::string_view LineReader::readLine()
 {
     if (atEnd())
-        throw RunError{62, "nella lettura di " + files.indexPath + ": lettura oltre la fine", caller()};
+        throw RunError{62, "nella lettura di " + files.indexPath + ": lettura oltre la fine", callerAddress()};
 
     lineLength = 0;
     // Whether the last byte taken for this line was an LF: a CR right after
