@@ -33,16 +33,12 @@ bool sameIgnoringCase(std::string_view left, std::string_view right)
     return true;
 }
 
-// The path of `name` in `directory`, found the way the old system found
-// names: without regard to case. When nothing matches, the exact name is
-// returned and the caller's next step reports what is missing.
-std::string entryIgnoringCase(const std::string& directory, std::string_view name)
+// The entry of `directory` whose name is `name` without regard to case, the
+// bytewise smallest when several are; the exact name when none is, so that
+// the caller's next step reports what is missing.
+std::string matchIgnoringCase(const std::string& directory, std::string_view name)
 {
     std::string exact = joined(directory, name);
-    struct stat status;
-    if (stat(exact.c_str(), &status) == 0 || errno != ENOENT)
-        return exact;
-
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr)
         return exact;
@@ -56,25 +52,40 @@ std::string entryIgnoringCase(const std::string& directory, std::string_view nam
     return best.empty() ? exact : joined(directory, best);
 }
 
+// Looks `name` up in `directory` the way the old system found names: the
+// exact name when it is there, otherwise a match without regard to case.
+// Yields its path; `status` and the result of `stat` tell what it is.
+int statIgnoringCase(const std::string& directory, std::string_view name, std::string& path, struct stat& status)
+{
+    path = joined(directory, name);
+    int result = stat(path.c_str(), &status);
+    if (result == 0 || errno != ENOENT)
+        return result;
+    path = matchIgnoringCase(directory, name);
+    return stat(path.c_str(), &status);
+}
+
 } // namespace
 
 std::string findArticleIndex(std::string_view root)
 {
     std::string directory = root.empty() ? std::string("/") : std::string(root);
+    std::string path;
+    struct stat status;
     for (std::string_view name : {"FBB", "BIN"}) {
-        directory = entryIgnoringCase(directory, name);
-        struct stat status;
-        if (stat(directory.c_str(), &status) != 0) {
+        if (statIgnoringCase(directory, name, path, status) != 0) {
             // A directory we may not look into is there all the same; opening
             // the file through it reports the refusal.
-            if (errno == EACCES)
-                continue;
-            throw RunError{76, "nell'apertura di " + directory + ": directory mancante", callerAddress()};
+            if (errno != EACCES)
+                throw RunError{76, "nell'apertura di " + path + ": directory mancante", callerAddress()};
+        } else if (!S_ISDIR(status.st_mode)) {
+            throw RunError{76, "nell'apertura di " + path + ": non è una directory", callerAddress()};
         }
-        if (!S_ISDIR(status.st_mode))
-            throw RunError{76, "nell'apertura di " + directory + ": non è una directory", callerAddress()};
+        directory = path;
     }
-    return entryIgnoringCase(directory, "TOVLA.DAT");
+    // Whatever the file turns out to be, opening it tells.
+    statIgnoringCase(directory, "TOVLA.DAT", path, status);
+    return path;
 }
 
 void openIndexFile(const std::string& path, OpenFiles& files)
