@@ -1,6 +1,5 @@
 #include "lister/line_reader.h"
 
-#include "console/console_writer.h"
 #include "console/run_error.h"
 #include "console/system_calls.h"
 
@@ -19,8 +18,8 @@ RunError lineTooLong(const std::string& path)
 
 } // namespace
 
-LineReader::LineReader(ConsoleWriter& writer, OpenFiles& files)
-    : writer(writer)
+LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files)
+    : beforeRead(beforeRead)
     , files(files)
 {
 }
@@ -42,7 +41,8 @@ bool LineReader::refill()
         ended = true;
         return false;
     }
-    writer.flush();
+    if (beforeRead.action)
+        beforeRead.action(beforeRead.context);
     ssize_t result;
     do {
         result = systemCalls.read(files.indexDescriptor, block.get(), indexBlockSize);

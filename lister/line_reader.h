@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
-struct ConsoleWriter;
+/// What the reader does before every read of the file. The listing flushes
+/// the writer there, so that nothing already printed waits while the program
+/// waits for the disk; a reader with no use for it leaves it empty.
+struct BeforeRead {
+    void (*action)(void* context) = nullptr;
+    void* context = nullptr;
+};
 
 /// The longest line the index may hold; one byte more raises `RunError` 5.
 inline constexpr std::size_t maximumLineLength = 32766;
@@ -20,9 +26,9 @@ inline constexpr std::size_t indexBlockSize = 128 * 1024;
 /// are dropped, and the data ends at the physical end or the first Ctrl-Z.
 class LineReader {
 public:
-    /// `writer` is flushed before every read of the file, so that nothing
-    /// already printed waits while the program waits for the disk.
-    LineReader(ConsoleWriter& writer, OpenFiles& files);
+    /// `beforeRead` runs before every read of the file; the open file is
+    /// recorded in `files`, so that the end of the run can close it.
+    LineReader(BeforeRead beforeRead, OpenFiles& files);
 
     /// Opens the file at `path`; `RunError` 53, 75, 70, or 7 without memory.
     void open(const std::string& path);
@@ -38,7 +44,7 @@ private:
     bool refill();
     void store(const char* bytes, std::size_t count);
 
-    ConsoleWriter& writer;
+    BeforeRead beforeRead;
     OpenFiles& files;
     Buffer block;
     std::size_t count = 0;

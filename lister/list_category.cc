@@ -21,7 +21,10 @@ void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code
 {
     // The file is opened before anything is printed, so that a missing index
     // leaves nothing on the screen but the message that says so.
-    LineReader reader(writer, files);
+    // Whatever was printed reaches the output before the program waits for
+    // the disk.
+    BeforeRead flushWriter{[](void* context) { static_cast<ConsoleWriter*>(context)->flush(); }, &writer};
+    LineReader reader(flushWriter, files);
     reader.open(findArticleIndex(root));
 
     writer.writeText("\r");

@@ -156,6 +156,19 @@ const SeamCase seamCases[] = {
             };
         },
         heading + "   a\r\n   b\r\n", "tovla: errore 57 nella lettura di " + indexPath + ": Input/output error\n"},
+    // Every read finds what was printed before it already written: a read
+    // made with bytes still held back fails, and the run would say so.
+    {"what was printed reaches the output before each read", threeRecords,
+        [] {
+            seam.writeOutput = [](int descriptor, const void* bytes, std::size_t size) {
+                ++seam.writes;
+                return ::write(descriptor, bytes, size);
+            };
+            systemCalls.read = [](int descriptor, void* buffer, std::size_t size) {
+                return ++seam.reads > seam.writes ? failWith(EIO) : readRecord(descriptor, buffer, size);
+            };
+        },
+        heading + "   a\r\n   b\r\n   c\r\n" + trailer, ""},
     {"a read refused", threeRecords,
         [] { systemCalls.read = [](int, void*, std::size_t) { return failWith(EINVAL); }; }, heading,
         "tovla: errore 75 nella lettura di " + indexPath + ": Invalid argument\n"},

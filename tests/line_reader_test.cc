@@ -1,12 +1,8 @@
 #include "lister/line_reader.h"
 
-#include "console/console_writer.h"
 #include "console/run_error.h"
 #include "tests/expected_output.h"
 #include "tests/test_support.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +24,10 @@ Reading readAll(const std::string& bytes)
 {
     TemporaryRoot root;
     root.writeFile("index", bytes);
-    int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ConsoleWriter writer(sink, OutputMode::Redirected);
     OpenFiles files;
     Reading reading;
     try {
-        LineReader reader(writer, files);
+        LineReader reader(BeforeRead{}, files);
         reader.open(root.path + "/index");
         while (!reader.atEnd())
             reading.lines.emplace_back(reader.readLine());
@@ -42,7 +36,6 @@ Reading readAll(const std::string& bytes)
         reading.errorNumber = error.errorNumber;
         closeIndexFile(files);
     }
-    ::close(sink);
     return reading;
 }
 
@@ -191,10 +184,8 @@ TEST(LineReader, ReadingAtTheEndIsRunErrorSixtyTwo)
 {
     TemporaryRoot root;
     root.writeFile("index", "a\r\n");
-    int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ConsoleWriter writer(sink, OutputMode::Redirected);
     OpenFiles files;
-    LineReader reader(writer, files);
+    LineReader reader(BeforeRead{}, files);
     reader.open(root.path + "/index");
     EXPECT_EQ("a", reader.readLine());
     EXPECT_TRUE(reader.atEnd());
@@ -205,7 +196,6 @@ TEST(LineReader, ReadingAtTheEndIsRunErrorSixtyTwo)
         EXPECT_EQ(62, error.errorNumber);
     }
     reader.close();
-    ::close(sink);
 }
 
 } // namespace
