@@ -14,6 +14,41 @@ install(FILES doc/tovla.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # can be tried at once with TOVLA_ROOT pointing at it.
 install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/FBB/BIN)
 
+# The board adapter, for the sysop to copy or link into the board's pg
+# directory as pg/tovla. It is run by the board, never by a user, so it goes
+# where programs run by other programs go. A copy in pg/ can no longer find
+# the program or its settings beside itself, so the install writes their
+# full paths into it. They are worked out when the install runs, not when
+# the build is configured: cpack installs under its own prefix (/usr), and
+# `cmake --install --prefix` may name yet another. The settings file follows
+# the usual rule for the system configuration directory: /etc for the
+# prefixes / and /usr, /etc/opt/... for /opt/..., else etc under the prefix.
+install(CODE "
+  set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
+  set(tovlaSysconfDir \"${CMAKE_INSTALL_SYSCONFDIR}\")
+  set(tovlaBoardSource \"${CMAKE_CURRENT_SOURCE_DIR}/board/fbb\")
+  set(tovlaBoardBuilt \"${CMAKE_CURRENT_BINARY_DIR}/board/fbb\")
+")
+install(CODE [[
+  if(NOT IS_ABSOLUTE "${tovlaBinDir}")
+    set(tovlaBinDir "${CMAKE_INSTALL_PREFIX}/${tovlaBinDir}")
+  endif()
+  if(IS_ABSOLUTE "${tovlaSysconfDir}")
+  elseif(CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
+    set(tovlaSysconfDir "/etc")
+  elseif(CMAKE_INSTALL_PREFIX MATCHES "^/opt/")
+    set(tovlaSysconfDir "/etc${CMAKE_INSTALL_PREFIX}")
+  else()
+    set(tovlaSysconfDir "${CMAKE_INSTALL_PREFIX}/${tovlaSysconfDir}")
+  endif()
+  set(TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
+  set(TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/tovla")
+  configure_file("${tovlaBoardSource}/tovla" "${tovlaBoardBuilt}/tovla" @ONLY)
+  file(INSTALL DESTINATION "${tovlaSysconfDir}/default" TYPE FILE RENAME tovla
+    FILES "${tovlaBoardSource}/tovla.default")
+]])
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/board/fbb/tovla DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tovla/fbb)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovla)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
