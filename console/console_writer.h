@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-/// Where the writer's bytes end up: `Redirected` for a file, a pipe or any
-/// device but a terminal, `Screen` when standard output is a terminal.
+/// Where the writer's bytes end up: `Redirected` for a file, a pipe, any
+/// device but a terminal, and a terminal that tells no name; `Screen` for a
+/// terminal that a person looks at.
 enum class OutputMode { Redirected, Screen };
 
-/// The mode that suits the output descriptor: `Screen` for a terminal.
+/// The mode that suits `descriptor`: `Screen` for a terminal when `TERM` is
+/// set, not empty and not `dumb`; `Redirected` for everything else. Asked of
+/// standard input too, which counts as the console on the same terms.
 OutputMode outputModeOf(int descriptor);
 
 /// The one output path of the program, with its column count, its fit rule

@@ -66,6 +66,8 @@ void waitForKey(int inputDescriptor)
 
 void promptForKey(int inputDescriptor, int outputDescriptor)
 {
+    // A program that runs this one on a pseudo-terminal, without a `TERM`,
+    // would never strike the key: the board waits for every run.
     if (outputModeOf(inputDescriptor) != OutputMode::Screen || outputModeOf(outputDescriptor) != OutputMode::Screen)
         return;
     restoreTerminalOnSignals(outputDescriptor);
