@@ -64,9 +64,25 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "closing banner, with CR LF line ends and code page 437 text, byte for"
   "byte as the board passes them on. Without a code it prints a usage"
   "screen. Every run ends with exit status 0.")
-set(CPACK_STRIP_FILES ON)
+# The programs are stripped, and the files Debian asks for added, by
+# finish_debian_package.cmake on the staged files.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/finish_debian_package.cmake)
+set(CPACK_TOVLA_STRIP ${CMAKE_STRIP})
+set(CPACK_TOVLA_SOURCE_DIRECTORY ${PROJECT_SOURCE_DIR})
+set(CPACK_TOVLA_DEBIAN_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/debian)
 
 set(CPACK_DEBIAN_PACKAGE_NAME tovla)
+# The package is native: the project packages itself, so its version is the
+# program's, with no Debian revision, and its changelog must open with that
+# version.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelogTop LIMIT_COUNT 1)
+if(NOT changelogTop MATCHES "^tovla \\(([^ )]+)\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog does not open with an entry 'tovla (VERSION)': ${changelogTop}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "cmake/debian/changelog opens with version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}: add an entry")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tovla developers <tovla@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
@@ -74,5 +90,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The run-time dependencies are read off the binary by dpkg-shlibdeps; a
 # statically linked binary has none, and then the package has none either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
