@@ -55,6 +55,16 @@ set(licenseText " ${license}")
 configure_file("${CPACK_TOVLA_DEBIAN_DIRECTORY}/copyright.in" "${documents}/copyright" @ONLY)
 file(CHMOD "${documents}/copyright" PERMISSIONS ${readable})
 
+file(GLOB_RECURSE settings LIST_DIRECTORIES false RELATIVE "${CPACK_TEMPORARY_DIRECTORY}"
+  "${CPACK_TEMPORARY_DIRECTORY}/etc/*")
+list(SORT settings)
+list(TRANSFORM settings PREPEND "/")
+list(JOIN settings "\n" conffiles)
+if(conffiles)
+  string(APPEND conffiles "\n")
+endif()
+file(WRITE "${CPACK_TOVLA_CONFFILES}" "${conffiles}")
+
 file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
 file(CHMOD "${prefix}/share/lintian" "${prefix}/share/lintian/overrides"
   PERMISSIONS ${readable} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)

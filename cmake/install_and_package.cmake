@@ -71,6 +71,11 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/finish_debian_package.cmak
 set(CPACK_TOVLA_STRIP ${CMAKE_STRIP})
 set(CPACK_TOVLA_SOURCE_DIRECTORY ${PROJECT_SOURCE_DIR})
 set(CPACK_TOVLA_DEBIAN_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/debian)
+# Every file the package puts under /etc is a conffile, which an upgrade
+# never overwrites once the sysop has changed it; the list is written when
+# the files are staged.
+set(CPACK_TOVLA_CONFFILES ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CPACK_TOVLA_CONFFILES})
 
 set(CPACK_DEBIAN_PACKAGE_NAME tovla)
 # The package is native: the project packages itself, so its version is the
