@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 struct TerminalRun {
@@ -30,22 +28,6 @@ struct TerminalRun {
     int exitStatus = -1; // -1 when the process did not exit normally
     bool timedOut = false;
 };
-
-// The environment of the test, with `TOVLA_ROOT` set to `root` and `TERM`
-// set to `terminalName`, or unset when there is none.
-std::vector<std::string> environmentFor(const std::string& root, std::optional<std::string> terminalName)
-{
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view text = *entry;
-        if (!text.starts_with("TOVLA_ROOT=") && !text.starts_with("TERM="))
-            environment.emplace_back(text);
-    }
-    environment.push_back("TOVLA_ROOT=" + root);
-    if (terminalName)
-        environment.push_back("TERM=" + *terminalName);
-    return environment;
-}
 
 // Runs `program` with `arguments` on a new pseudo-terminal as its standard
 // output, and as its standard input too when `terminalInput` holds (else
@@ -84,23 +66,14 @@ TerminalRun runOnPseudoTerminal(const std::string& program, const std::vector<st
 
     std::vector<std::string> command{program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& argument : command)
-        argumentPointers.push_back(argument.data());
-    argumentPointers.push_back(nullptr);
-    std::vector<std::string> environment = environmentFor(root, terminalName);
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment)
-        environmentPointers.push_back(entry.data());
-    environmentPointers.push_back(nullptr);
-
-    pid_t child = -1;
-    int spawned = posix_spawn(
-        &child, program.c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data());
+    std::vector<std::string> set;
+    if (terminalName)
+        set.push_back("TERM=" + *terminalName);
+    pid_t child = startProcess(command, root, actions, {"TERM"}, set);
     posix_spawn_file_actions_destroy(&actions);
     // Once the child has gone too, reading the other side ends.
     close(terminal);
-    if (spawned != 0) {
+    if (child < 0) {
         close(master);
         return run;
     }

@@ -33,17 +33,40 @@ std::string hexDump(const std::string& bytes)
     return dump;
 }
 
-std::vector<std::string> environmentWith(const std::string& root)
+bool namesOneOf(std::string_view entry, const std::vector<std::string>& names)
 {
+    for (const std::string& name : names) {
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> environmentWith(
+    const std::string& root, const std::vector<std::string>& unset, const std::vector<std::string>& set)
+{
+    std::vector<std::string> replaced = unset;
+    replaced.insert(replaced.end(), {"TOVLA_ROOT", "TOVLA"});
+    for (const std::string& entry : set)
+        replaced.push_back(entry.substr(0, entry.find('=')));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        std::string_view text = *entry;
-        if (!text.starts_with("TOVLA_ROOT=") && !text.starts_with("TOVLA="))
-            environment.emplace_back(text);
+        if (!namesOneOf(*entry, replaced))
+            environment.emplace_back(*entry);
     }
     environment.push_back("TOVLA_ROOT=" + root);
     environment.push_back(std::string("TOVLA=") + TOVLA_BINARY);
+    environment.insert(environment.end(), set.begin(), set.end());
     return environment;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 // Reads both pipes to their ends at once, so that neither child stream can
@@ -72,6 +95,25 @@ void collect(int outputPipe, int errorPipe, ProgramRun& run)
     }
 }
 
+} // namespace
+
+pid_t startProcess(const std::vector<std::string>& command, const std::string& root,
+    const posix_spawn_file_actions_t& actions, const std::vector<std::string>& unset,
+    const std::vector<std::string>& set)
+{
+    std::vector<std::string> arguments = command;
+    std::vector<std::string> environment = environmentWith(root, unset, set);
+    std::vector<char*> argumentPointers = pointersTo(arguments);
+    std::vector<char*> environmentPointers = pointersTo(environment);
+    pid_t child = -1;
+    if (posix_spawn(&child, command[0].c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data())
+        != 0)
+        return -1;
+    return child;
+}
+
+namespace {
+
 ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::string& root)
 {
     int outputPipe[2];
@@ -85,26 +127,14 @@ ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::s
     posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
 
-    std::vector<char*> argumentPointers;
-    for (const std::string& argument : command)
-        argumentPointers.push_back(const_cast<char*>(argument.c_str()));
-    argumentPointers.push_back(nullptr);
-    std::vector<std::string> environment = environmentWith(root);
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment)
-        environmentPointers.push_back(entry.data());
-    environmentPointers.push_back(nullptr);
-
-    pid_t child = -1;
-    int spawned = posix_spawn(
-        &child, command[0].c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data());
+    pid_t child = startProcess(command, root, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(outputPipe[1]);
     close(errorPipe[1]);
 
     ProgramRun run;
     collect(outputPipe[0], errorPipe[0], run);
-    if (spawned != 0)
+    if (child < 0)
         return run;
     int status = 0;
     waitpid(child, &status, 0);

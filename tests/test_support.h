@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +34,14 @@ struct ProgramRun {
     std::string standardError;
     int exitStatus = -1; // -1 when the process did not exit normally
 };
+
+/// Starts `command` with the file actions given and the test's environment,
+/// in which `TOVLA_ROOT` is `root`, `TOVLA` names the built program, each
+/// variable named in `unset` is missing and each "NAME=value" of `set` is
+/// in force. Yields the child's process id, or -1 when it could not start.
+pid_t startProcess(const std::vector<std::string>& command, const std::string& root,
+    const posix_spawn_file_actions_t& actions, const std::vector<std::string>& unset = {},
+    const std::vector<std::string>& set = {});
 
 /// Runs the built `tovla` with `arguments`, `TOVLA_ROOT` set to `root` and
 /// standard input from /dev/null, and collects what it writes.
