@@ -83,11 +83,14 @@ void ConsoleWriter::writeText(std::string_view text)
 
 void ConsoleWriter::writeSpaces(int n)
 {
-    static constexpr std::string_view blanks
-        = "                                                                                ";
+    static constexpr auto blanks = [] {
+        std::array<char, lineWidth> line{};
+        line.fill(' ');
+        return line;
+    }();
     if (n <= 0)
         return;
-    writeBytes(blanks.substr(0, static_cast<std::size_t>(n % lineWidth)));
+    writeBytes(std::string_view(blanks.data(), static_cast<std::size_t>(n % lineWidth)));
 }
 
 void ConsoleWriter::endLine()

@@ -4,7 +4,6 @@
 #include "console/system_calls.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 /// Where the writer's bytes end up: `Redirected` for a file, a pipe, any
@@ -52,7 +51,9 @@ struct ConsoleWriter {
     void finish();
 
     const OutputMode mode;
-    const std::uint8_t lineWidth = 80;
+    /// The columns of a line, the old screen's width; the fit rule, the
+    /// blanks and the rendering on a terminal all follow it.
+    static constexpr int lineWidth = 80;
     /// Columns already used on the current line; in `Screen` mode at most
     /// `lineWidth`, which means the line is full.
     int column = 0;

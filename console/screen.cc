@@ -1,7 +1,11 @@
 #include "console/screen.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -74,20 +78,35 @@ constexpr std::string_view rowUp = "\x1b[A";
 constexpr std::string_view rowDown = "\x1b[B";
 constexpr std::string_view eraseRow = "\x1b[2K";
 
+// The length of a sequence that `addNumbered` makes.
+constexpr std::size_t numberedLength(int count)
+{
+    std::size_t digitCount = 1;
+    for (; count >= 10; count /= 10)
+        ++digitCount;
+    return 3 + digitCount;
+}
+
+// The longest renderings of one byte, after the start of the output: 0C on
+// a full text area homes, clears every row and homes again; a tab shows up
+// to 8 blanks, each of which may start a new row first; a move left goes up
+// a row and to any column; any other byte starts a new row and shows a glyph
+// of up to 3 bytes.
+constexpr std::size_t outputStartLength = hideCursor.size() + 1 + defaultRendition.size();
+constexpr std::size_t longestClear = 2 * numberedLength(screenAreaRowLimit - 1) + 1
+    + screenAreaRowLimit * eraseRow.size() + (screenAreaRowLimit - 1) * rowDown.size();
+constexpr std::size_t longestTab = 8 * (2 + 3);
+constexpr std::size_t longestMove = rowUp.size() + numberedLength(std::numeric_limits<int>::max());
+static_assert(outputStartLength + std::max({longestClear, longestTab, longestMove}) <= longestScreenRendering,
+    "ScreenBytes cannot hold the longest rendering of a byte");
+
 void addNumbered(ScreenBytes& out, int count, char final)
 {
+    // Room for the introducer, any int and the final byte.
     char sequence[16] = "\x1b[";
-    std::size_t length = 2;
-    char digits[8];
-    std::size_t digitCount = 0;
-    do {
-        digits[digitCount++] = static_cast<char>('0' + count % 10);
-        count /= 10;
-    } while (count > 0);
-    while (digitCount > 0)
-        sequence[length++] = digits[--digitCount];
-    sequence[length++] = final;
-    out.add(std::string_view(sequence, length));
+    char* end = std::to_chars(sequence + 2, sequence + sizeof sequence - 1, count).ptr;
+    *end++ = final;
+    out.add(std::string_view(sequence, static_cast<std::size_t>(end - sequence)));
 }
 
 void rowsUp(ScreenBytes& out, int count)
@@ -147,14 +166,16 @@ void show(ScreenState& screen, int lineWidth, int& column, unsigned char byte, S
 
 ScreenState::ScreenState(ScreenTraits traits)
     : utf8Glyphs(traits.utf8Glyphs)
-    , areaRows(traits.rows < 1   ? 1
-              : traits.rows > 24 ? 24
-                                 : traits.rows)
+    , areaRows(std::clamp(traits.rows, 1, screenAreaRowLimit))
 {
 }
 
 void ScreenBytes::add(std::string_view text)
 {
+    // The bound above makes this impossible; should a new sequence outgrow
+    // it, the program stops here instead of writing past the buffer.
+    if (text.size() > sizeof bytes - size)
+        std::abort();
     std::memcpy(bytes + size, text.data(), text.size());
     size += text.size();
 }

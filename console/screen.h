@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+/// The most rows the text area spans: the old screen's height.
+inline constexpr int screenAreaRowLimit = 24;
+
 /// What `Screen` mode knows of the terminal it draws on, found once at
 /// start-up.
 struct ScreenTraits {
@@ -10,18 +13,20 @@ struct ScreenTraits {
     /// every other shown byte as "?".
     bool utf8Glyphs = true;
     /// The terminal's height in rows.
-    int rows = 24;
+    int rows = screenAreaRowLimit;
 };
 
 /// The cursor of `Screen` mode. The text area starts at column 1 of the row
 /// the output starts on and grows downwards with every new row; once it holds
-/// 24 rows (or as many as the terminal shows, if fewer), the terminal's own
-/// scrolling moves it down with the output. Cursor moves stay within it.
+/// `screenAreaRowLimit` rows (or as many as the terminal shows, if fewer),
+/// the terminal's own scrolling moves it down with the output. Cursor moves
+/// stay within it.
 struct ScreenState {
     explicit ScreenState(ScreenTraits traits);
 
     bool utf8Glyphs;
-    /// The most rows the text area spans: 24, or the terminal's height if less.
+    /// The most rows the text area spans: `screenAreaRowLimit`, or the
+    /// terminal's height if less.
     int areaRows;
     /// The cursor row, 1 for the top row of the text area.
     int row = 1;
@@ -32,11 +37,15 @@ struct ScreenState {
     bool started = false;
 };
 
-/// The most terminal bytes that render one byte of the writer.
-inline constexpr std::size_t longestScreenRendering = 256;
+/// The most terminal bytes that render one byte of the writer. The longest
+/// rendering is 0C on a full text area, which takes a few bytes for every row
+/// of it; screen.cc checks this bound against its own sequences.
+inline constexpr std::size_t longestScreenRendering = 64 + 8 * static_cast<std::size_t>(screenAreaRowLimit);
 
 /// Terminal bytes collected for one byte of the writer.
 struct ScreenBytes {
+    /// Appends `bytes`; more than `longestScreenRendering` in all is a fault
+    /// of the program, which ends it rather than write past the buffer.
     void add(std::string_view bytes);
 
     char bytes[longestScreenRendering];

@@ -13,7 +13,8 @@ constexpr char ctrlZ = 0x1A;
 
 RunError lineTooLong(const std::string& path)
 {
-    return RunError{5, "nella lettura di " + path + ": riga di 32767 byte o più", callerAddress()};
+    return RunError{5, "nella lettura di " + path + ": riga di " + std::to_string(maximumLineLength + 1) + " byte o più",
+        callerAddress()};
 }
 
 } // namespace

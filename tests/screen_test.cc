@@ -135,6 +135,21 @@ const ScreenCase screenCases[] = {
                 bytes += "r\r\n";
             return bytes + "\x1b[23A\rz";
         }()},
+    {"0C on a full text area clears all its 24 rows",
+        [](ConsoleWriter& w) {
+            rows(w, 30),
+                w.writeText("\x0C"
+                            "z");
+        },
+        [] {
+            std::string bytes;
+            for (int index = 0; index < 30; ++index)
+                bytes += "r\r\n";
+            bytes += "\x1b[23A\r";
+            for (int row = 1; row <= 24; ++row)
+                bytes += row < 24 ? "\x1b[2K\x1b[B" : "\x1b[2K";
+            return bytes + "\x1b[23Az";
+        }()},
     {"on a shorter terminal, as many rows as it shows",
         [](ConsoleWriter& w) {
             rows(w, 12),
