@@ -95,6 +95,10 @@ void openIndexFile(const std::string& path, OpenFiles& files)
         throw systemFailure(FailedCall::OpenIndex, errno, path, callerAddress());
     files.indexDescriptor = descriptor;
     files.indexPath = path;
+    // The file is read once from start to end: the system may read ahead
+    // further than it would by default. Whether it takes the hint is its own
+    // affair, and the answer is not looked at.
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // Opening a directory succeeds here, where the old system refused it.
     struct stat status;

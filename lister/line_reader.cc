@@ -3,13 +3,29 @@
 #include "console/run_error.h"
 #include "console/system_calls.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr char ctrlZ = 0x1A;
+
+// Words of byte classes a block takes, with the one past the data that
+// stops every search for a line end.
+constexpr std::size_t classWords = indexBlockSize / 64 + 1;
+
+// Whether the first three bytes of the line are the code, which always has
+// three letters; every line opens with the empty code.
+bool opensWith(std::string_view line, std::string_view code)
+{
+    return code.empty() || (line.size() >= 3 && std::memcmp(line.data(), code.data(), 3) == 0);
+}
 
 RunError lineTooLong(const std::string& path)
 {
@@ -17,7 +33,102 @@ RunError lineTooLong(const std::string& path)
         callerAddress()};
 }
 
+// Classifies the bytes from `start` (a multiple of 64) to `count`, knowing
+// the bytes before and after them, one at a time.
+std::size_t classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
+{
+    std::size_t looseWordsEnd = 0;
+    for (std::size_t word = start / 64; word < (count + 63) / 64; ++word) {
+        classes.carriageReturns[word] = 0;
+        classes.carriageReturnLineFeeds[word] = 0;
+        classes.looseLineFeeds[word] = 0;
+    }
+    for (std::size_t index = start; index < count; ++index) {
+        std::size_t word = index / 64;
+        std::uint64_t bit = std::uint64_t{1} << (index % 64);
+        if (bytes[index] == '\r') {
+            classes.carriageReturns[word] |= bit;
+            if (index + 1 < count && bytes[index + 1] == '\n')
+                classes.carriageReturnLineFeeds[word] |= bit;
+        }
+        if (bytes[index] == '\n' && (index == 0 || bytes[index - 1] != '\r')) {
+            classes.looseLineFeeds[word] |= bit;
+            looseWordsEnd = word + 1;
+        }
+    }
+    return looseWordsEnd;
+}
+
+#if defined(__x86_64__)
+// Every processor of the last ten years has AVX2, which compares 32 bytes
+// in one instruction; the others take the road one byte at a time.
+bool hasAvx2()
+{
+    static const bool known = __builtin_cpu_supports("avx2");
+    return known;
+}
+
+[[gnu::target("avx2")]] std::uint64_t bitsOf(__m256i low, __m256i high, __m256i byte)
+{
+    auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)));
+    auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)));
+    return std::uint64_t{highBits} << 32 | lowBits;
+}
+
+// Classifies the whole words of the `count` bytes, 64 bytes a turn; the
+// CR LF bits of a word are written once the next word's LF bits are known.
+[[gnu::target("avx2")]] std::size_t classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
+{
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    std::size_t looseWordsEnd = 0;
+    std::uint64_t carriageReturns = 0;
+    std::uint64_t lineFeeds = 0;
+    std::size_t words = count / 64;
+    for (std::size_t word = 0; word < words; ++word) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word + 32));
+        std::uint64_t previousCarriageReturns = carriageReturns;
+        carriageReturns = bitsOf(low, high, carriageReturn);
+        std::uint64_t previousLineFeeds = lineFeeds;
+        lineFeeds = bitsOf(low, high, lineFeed);
+        std::uint64_t loose = lineFeeds & ~(carriageReturns << 1 | previousCarriageReturns >> 63);
+        classes.carriageReturns[word] = carriageReturns;
+        classes.looseLineFeeds[word] = loose;
+        looseWordsEnd = loose != 0 ? word + 1 : looseWordsEnd;
+        if (word > 0)
+            classes.carriageReturnLineFeeds[word - 1]
+                = previousCarriageReturns & (previousLineFeeds >> 1 | lineFeeds << 63);
+    }
+    if (words > 0) {
+        std::uint64_t lineFeedAfter = count > 64 * words && bytes[64 * words] == '\n';
+        classes.carriageReturnLineFeeds[words - 1] = carriageReturns & (lineFeeds >> 1 | lineFeedAfter << 63);
+    }
+    return looseWordsEnd;
+}
+#endif
+
 } // namespace
+
+std::size_t classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
+{
+    return classifyOneByOneFrom(bytes, count, 0, classes);
+}
+
+std::size_t classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
+{
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        std::size_t looseWordsEnd = classifyWordsWithAvx2(bytes, count, classes);
+        std::size_t done = count - count % 64;
+        if (done == count)
+            return looseWordsEnd;
+        std::size_t restEnd = classifyOneByOneFrom(bytes, count, done, classes);
+        return restEnd != 0 ? restEnd : looseWordsEnd;
+    }
+#endif
+    return classifyBytesOneByOne(bytes, count, classes);
+}
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files)
     : beforeRead(beforeRead)
@@ -30,8 +141,12 @@ void LineReader::open(const std::string& path)
     openIndexFile(path, files);
     block = allocateBuffer(indexBlockSize);
     line = allocateBuffer(maximumLineLength);
-    if (!block || !line)
+    classMemory = allocateBuffer(3 * classWords * sizeof(std::uint64_t));
+    if (!block || !line || !classMemory)
         throw RunError{7, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
+    // The memory comes from the allocator, suitably aligned for any word.
+    auto* words = reinterpret_cast<std::uint64_t*>(classMemory.get());
+    classes = ByteClasses{words, words + classWords, words + 2 * classWords};
 }
 
 bool LineReader::refill()
@@ -64,7 +179,71 @@ bool LineReader::refill()
         return false;
     }
     blockHasNul = std::memchr(block.get(), 0, count) != nullptr;
+    // The line ends of the whole block are found at once. The word after
+    // the data counts as all CR, so that every search for a line end stops
+    // there.
+    looseWordsEnd = classifyBytes(block.get(), count, classes);
+    classes.carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
+    scanning = false;
     return true;
+}
+
+void LineReader::startScan()
+{
+    std::uint64_t fromPosition = ~std::uint64_t{0} << (position % 64);
+    scanWord = position / 64;
+    scanBits = classes.carriageReturns[scanWord] & fromPosition;
+    // A block with a NUL byte is left to the byte-by-byte road, which drops it.
+    nextLooseByte = blockHasNul ? position : count;
+    std::uint64_t loose = classes.looseLineFeeds[scanWord] & fromPosition;
+    for (std::size_t word = scanWord; word < looseWordsEnd && !blockHasNul; loose = classes.looseLineFeeds[++word]) {
+        if (loose != 0) {
+            nextLooseByte = 64 * word + static_cast<std::size_t>(std::countr_zero(loose));
+            break;
+        }
+    }
+    scanning = true;
+}
+
+// Takes the plain lines from the current position on: each ends at a CR
+// inside the block, the byte after that CR is in the block too, and it holds
+// no LF and no NUL, so it is its bytes as they stand. Stops at the first of
+// them that opens with `code` (any line, when `code` is empty) and yields
+// it in `found`; otherwise at the first line that is not plain, and yields
+// false. The CR bits are taken one after the other, so that finding a line
+// end waits for nothing the line before it did; the state of the search is
+// kept in locals while it runs.
+bool LineReader::takePlainLines(std::string_view code, std::string_view& found)
+{
+    if (!scanning)
+        startScan();
+    const char* bytes = block.get();
+    std::size_t start = position;
+    std::size_t word = scanWord;
+    std::uint64_t bits = scanBits;
+    for (;;) {
+        while (bits == 0)
+            bits = classes.carriageReturns[++word];
+        std::size_t end = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+        if (end + 1 >= count || nextLooseByte < end)
+            break;
+        bits &= bits - 1;
+        std::size_t length = end - start;
+        if (length > maximumLineLength)
+            throw lineTooLong(files.indexPath);
+        std::size_t next = end + 1 + (classes.carriageReturnLineFeeds[end / 64] >> (end % 64) & 1);
+        if (code.empty() || (length >= 3 && std::memcmp(bytes + start, code.data(), 3) == 0)) {
+            found = std::string_view(bytes + start, length);
+            position = next;
+            scanWord = word;
+            scanBits = bits;
+            return true;
+        }
+        start = next;
+    }
+    position = start;
+    scanning = false;
+    return false;
 }
 
 bool LineReader::atEnd()
@@ -92,7 +271,33 @@ std::string_view LineReader::readLine()
 {
     if (atEnd())
         throw RunError{62, "nella lettura di " + files.indexPath + ": lettura oltre la fine", callerAddress()};
+    std::string_view line;
+    readLineOpeningWith({}, line);
+    return line;
+}
 
+bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
+{
+    while (!atEnd()) {
+        if (takePlainLines(code, found))
+            return true;
+        // The plain lines ran up to the end of the block: the next one may
+        // be plain in the next block.
+        if (position == count)
+            continue;
+        std::string_view line = gatherLine();
+        if (opensWith(line, code)) {
+            found = line;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Any line, byte rule by byte rule: it may hold LF and NUL bytes, cross
+// blocks, and end at the end of the data.
+std::string_view LineReader::gatherLine()
+{
     lineLength = 0;
     // Whether the last byte taken for this line was an LF: a CR right after
     // it is part of the line instead of its end.
@@ -105,8 +310,8 @@ std::string_view LineReader::readLine()
 
         if (span > 0) {
             afterLineFeed = start[span - 1] == '\n';
-            // The common case, a whole line inside the block with nothing to
-            // drop, is handed out where it stands, without a copy.
+            // A whole line inside the block with nothing to drop (LF bytes
+            // inside it, say) is handed out where it stands, without a copy.
             if (found && lineLength == 0 && !blockHasNul && !afterLineFeed && position + span + 1 < count) {
                 position += span + 1;
                 if (block[position] == '\n')

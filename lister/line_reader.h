@@ -4,6 +4,7 @@
 #include "lister/index_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,29 @@ struct BeforeRead {
 
 /// The longest line the index may hold; one byte more raises `RunError` 5.
 inline constexpr std::size_t maximumLineLength = 32766;
-/// How much of the index one read asks for: of 16, 32, 64, 128 and 256 KiB
-/// this was the fastest in the benchmark; 256 KiB was much slower.
+/// How much of the index one read asks for: with the line ends found a
+/// block at a time, of 32, 64, 128, 256 and 512 KiB this was the fastest in
+/// the benchmark; 256 KiB and more took over twice as long.
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
+
+/// Where a block of the index holds a line end, one bit per byte in words
+/// of 64 (bit i % 64 of word i / 64 for byte i): the CR bytes; the CR bytes
+/// that an LF follows; and the loose LF bytes, those that do not come right
+/// after a CR (a block's first byte counts as coming after none).
+struct ByteClasses {
+    std::uint64_t* carriageReturns;
+    std::uint64_t* carriageReturnLineFeeds;
+    std::uint64_t* looseLineFeeds;
+};
+
+/// Fills the first (`count` + 63) / 64 words of the arrays of `classes` for
+/// the `count` bytes at `bytes`, the bits past `count` clear, with vector
+/// instructions where the processor is known to have them; yields one more
+/// than the last word with a loose LF, 0 when there is none.
+std::size_t classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
+/// The same, one byte at a time: the road where no vector instructions are
+/// known, and what the vector road is checked against.
+std::size_t classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -37,11 +58,19 @@ public:
     /// The next line, without its line end and its NUL bytes; it stays valid
     /// until the next call. At the end it raises `RunError` 62.
     std::string_view readLine();
+    /// Passes over the lines whose first three bytes are not those of
+    /// `code` and yields the next one that opens with them in `line`, as
+    /// `readLine` would give it; false at the end of the data. A line too
+    /// long raises `RunError` 5 whether or not it opens with the code.
+    bool readLineOpeningWith(std::string_view code, std::string_view& line);
     /// Closes the file; the reader cannot be used afterwards.
     void close();
 
 private:
     bool refill();
+    bool takePlainLines(std::string_view code, std::string_view& found);
+    void startScan();
+    std::string_view gatherLine();
     void store(const char* bytes, std::size_t count);
 
     BeforeRead beforeRead;
@@ -50,6 +79,18 @@ private:
     std::size_t count = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
+    /// The classes of the block's bytes, with one word more past the data.
+    Buffer classMemory;
+    ByteClasses classes{};
+    /// Where the search for line ends stands: the word of the next CR, the
+    /// CR bits of that word not yet taken, and the place of the first loose
+    /// LF (or NUL) at or after the current position. Invalid after a refill and
+    /// after a line taken byte by byte.
+    bool scanning = false;
+    std::size_t scanWord = 0;
+    std::uint64_t scanBits = 0;
+    std::size_t nextLooseByte = 0;
+    std::size_t looseWordsEnd = 0;
     bool ended = false;
     bool noMoreReads = false;
     Buffer line;

@@ -3,20 +3,6 @@
 #include "console/console_writer.h"
 #include "lister/line_reader.h"
 
-#include <cstring>
-
-namespace {
-
-// Whether the first three bytes of the line are the code, which always has
-// three letters. The three bytes are compared at once: a test per letter
-// would keep the processor guessing on every line that begins with a V.
-bool opensWith(std::string_view line, std::string_view code)
-{
-    return line.size() >= 3 && std::memcmp(line.data(), code.data(), 3) == 0;
-}
-
-} // namespace
-
 void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code, std::string_view root)
 {
     // The file is opened before anything is printed, so that a missing index
@@ -44,15 +30,14 @@ void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code
     writer.writeText("--");
     writer.endLine();
 
-    while (!reader.atEnd()) {
-        std::string_view line = reader.readLine();
-        // Columns 1-3 hold the topic and column 4 a separator that is never
-        // looked at; the record's text starts in column 5.
-        if (opensWith(line, code)) {
-            writer.writeText("   ");
-            writer.writeText(line.size() > 4 ? line.substr(4) : std::string_view());
-            writer.endLine();
-        }
+    // Columns 1-3 hold the topic and column 4 a separator that is never
+    // looked at; the record's text starts in column 5. The reader passes
+    // over the other lines without handing them out one by one.
+    std::string_view line;
+    while (reader.readLineOpeningWith(code, line)) {
+        writer.writeText("   ");
+        writer.writeText(line.size() > 4 ? line.substr(4) : std::string_view());
+        writer.endLine();
     }
     reader.close();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <random>
 
@@ -177,6 +178,118 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
         ASSERT_TRUE(sameBytes(referenceListing("DIR", bytes), run.standardOutput)) << "round " << round;
         ASSERT_EQ(0, run.exitStatus) << "round " << round;
         ASSERT_EQ(reference.tooLong, !run.standardError.empty()) << "round " << round;
+    }
+}
+
+// The classes of `bytes` as `classify` gives them, each array read back to
+// the last word it must write; the words it leaves alone show as 0xA5 bytes.
+struct Classes {
+    std::vector<std::uint64_t> carriageReturns, carriageReturnLineFeeds, looseLineFeeds;
+    std::size_t looseWordsEnd = 0;
+    bool operator==(const Classes&) const = default;
+};
+
+Classes classified(std::size_t (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
+{
+    std::size_t words = (bytes.size() + 63) / 64;
+    std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
+    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten),
+        std::vector<std::uint64_t>(words, unwritten)};
+    classes.looseWordsEnd = classify(bytes.data(), bytes.size(),
+        ByteClasses{classes.carriageReturns.data(), classes.carriageReturnLineFeeds.data(),
+            classes.looseLineFeeds.data()});
+    return classes;
+}
+
+TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
+{
+    // CR, LF and CR LF on every place of a word, its last one included, and
+    // sizes on both sides of a whole number of words.
+    std::mt19937 random(20261229);
+    const std::string alphabet = "\r\n\r\nx\0\x8D\x8A"s;
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 260; ++size)
+        sizes.push_back(size);
+    for (std::size_t size : {indexBlockSize - 1, indexBlockSize})
+        sizes.push_back(size);
+    for (std::size_t size : sizes) {
+        for (int round = 0; round < 4; ++round) {
+            std::string bytes;
+            for (std::size_t index = 0; index < size; ++index)
+                bytes += alphabet[random() % alphabet.size()];
+            ASSERT_EQ(classified(classifyBytesOneByOne, bytes), classified(classifyBytes, bytes))
+                << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
+        }
+    }
+    // The reference itself, on a CR LF across two words and a loose LF.
+    std::string across = std::string(63, 'x') + "\r\n" + std::string(10, 'x') + "\n";
+    Classes expected{{std::uint64_t{1} << 63, 0}, {std::uint64_t{1} << 63, 0}, {0, std::uint64_t{1} << 11}, 2};
+    EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
+}
+
+// An index of about three blocks of the given mix of records, lines too
+// short to hold a code among them.
+struct RecordMix {
+    const char* name;
+    std::vector<std::string> openings;
+    std::size_t shortestText;
+    std::size_t longestText;
+    std::vector<std::string> lineEnds;
+    bool lineFeedsInside;
+};
+
+const RecordMix recordMixes[] = {
+    {"every record matching", {"VUS "}, 30, 80, {"\r\n", "\r\n", "\r"}, false},
+    {"no record matching", {"DIR ", "VER ", "VAR ", "vus ", " VUS", "VU"}, 30, 80, {"\r\n", "\r"}, false},
+    {"30-byte lines", {"VUS ", "DIR ", "LEG "}, 26, 26, {"\r\n", "\r\n", "\r"}, false},
+    {"300-byte lines", {"VUS ", "DIR ", "LEG "}, 296, 296, {"\r\n", "\r\n", "\r"}, false},
+    {"lone CR line ends", {"VUS ", "DIR ", "LEG "}, 0, 90, {"\r"}, false},
+    {"LF bytes inside lines", {"VUS ", "DIR ", "LEG "}, 0, 90, {"\r\n", "\r"}, true},
+};
+
+std::string mixedIndex(const RecordMix& mix, std::mt19937& random)
+{
+    const std::string letters = "Antenna Yagi 3 el. 144 MHz\t\x85\x8A";
+    std::string bytes;
+    while (bytes.size() < 3 * indexBlockSize) {
+        std::string line = mix.openings[random() % mix.openings.size()];
+        std::size_t length = std::uniform_int_distribution<std::size_t>(mix.shortestText, mix.longestText)(random);
+        for (std::size_t index = 0; index < length; ++index)
+            line += letters[random() % letters.size()];
+        if (mix.lineFeedsInside && random() % 2 == 0) {
+            const char* inside[] = {"\n", "\n\n", "\n\r", "\n\r\r"};
+            std::size_t at = std::uniform_int_distribution<std::size_t>(0, line.size())(random);
+            line.insert(at, inside[random() % 4]);
+        }
+        bytes += line + mix.lineEnds[random() % mix.lineEnds.size()];
+    }
+    return bytes;
+}
+
+TEST(LineReader, EveryRecordMixListsWhatReadingOneByteAtATimeFinds)
+{
+    std::mt19937 random(20261232);
+    for (const RecordMix& mix : recordMixes) {
+        std::string bytes = mixedIndex(mix, random);
+        // The same with a line of the longest length in the second block,
+        // and with a line one byte too long there, which ends the listing.
+        std::string longest = "DIR " + std::string(maximumLineLength - 4, 'L') + "\r\n";
+        std::string tooLong = "LEG " + std::string(maximumLineLength - 3, 'L') + "\r\n";
+        std::size_t second = bytes.find('\r', indexBlockSize + 100) + 2;
+        for (const std::string& variant : {bytes, bytes.substr(0, second) + longest + bytes.substr(second),
+                 bytes.substr(0, second) + tooLong + bytes.substr(second)}) {
+            Reading expected = referenceReading(variant);
+            Reading actual = readAll(variant);
+            EXPECT_EQ(expected.lines, actual.lines) << mix.name;
+            EXPECT_EQ(expected.errorNumber, actual.errorNumber) << mix.name;
+
+            TemporaryRoot root;
+            root.writeFile("FBB/BIN/TOVLA.DAT", variant);
+            ProgramRun run = runProgram({"vus"}, root.path);
+            EXPECT_TRUE(sameBytes(referenceListing("VUS", variant), run.standardOutput)) << mix.name;
+            EXPECT_EQ(expected.errorNumber.has_value(), !run.standardError.empty()) << mix.name;
+            EXPECT_EQ(0, run.exitStatus) << mix.name;
+        }
     }
 }
 
