@@ -28,15 +28,31 @@ constexpr std::array<bool, 256> specialBytes = [] {
 constexpr std::string_view lineEnd = "\r\n";
 
 // Whether the text may hold a special byte: every one of them is below 0E.
-// The scan has no early exit, so the compiler turns it into vector
-// instructions; the rare text that holds a low byte is then taken byte by
-// byte.
+// Eight bytes are looked at in one word, without a branch per byte; the
+// last word overlaps the one before it rather than going byte by byte.
+// The rare text that holds a low byte is then taken byte by byte.
 bool holdsLowBytes(std::string_view text)
 {
-    unsigned char lowest = 0xFF;
-    for (char byte : text)
-        lowest = std::min(lowest, static_cast<unsigned char>(byte));
-    return lowest < 0x0E;
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    // Sets the high bit of each byte of the word that is below 0E (and
+    // maybe of a byte above one that is), and of no byte otherwise.
+    auto lowBytes = [](std::uint64_t word) { return (word - 0x0E * ones) & ~word & highBits; };
+    std::size_t size = text.size();
+    if (size < 8) {
+        bool found = false;
+        for (char byte : text)
+            found |= static_cast<unsigned char>(byte) < 0x0E;
+        return found;
+    }
+    std::uint64_t found = 0;
+    std::uint64_t word;
+    for (std::size_t offset = 0; offset + 8 < size; offset += 8) {
+        std::memcpy(&word, text.data() + offset, 8);
+        found |= lowBytes(word);
+    }
+    std::memcpy(&word, text.data() + size - 8, 8);
+    return (found | lowBytes(word)) != 0;
 }
 
 } // namespace
@@ -95,7 +111,10 @@ void ConsoleWriter::writeSpaces(int n)
 
 void ConsoleWriter::endLine()
 {
-    writeBytes("\r");
+    if (mode == OutputMode::Screen)
+        return writeScreenBytes("\r");
+    append(lineEnd.data(), lineEnd.size());
+    column = 0;
 }
 
 void ConsoleWriter::writeBytes(std::string_view text)
@@ -153,6 +172,14 @@ void ConsoleWriter::writeScreenBytes(std::string_view text)
 
 void ConsoleWriter::append(const char* bytes, std::size_t count)
 {
+    // An empty text may come without any bytes to point to.
+    if (count == 0)
+        return;
+    if (count <= outputBufferSize - pending) {
+        std::memcpy(buffer.get() + pending, bytes, count);
+        pending += count;
+        return;
+    }
     while (count > 0) {
         if (pending == outputBufferSize)
             flush();
