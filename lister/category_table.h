@@ -9,8 +9,9 @@ struct Category {
     std::string_view description;
 };
 
-/// The seven topics, in the order of the usage screen and of the dispatch.
-inline constexpr std::array<Category, 7> CategoryTable{{
+/// The topics, in the order of the usage screen and of the dispatch; a new
+/// topic is one more row.
+inline constexpr auto CategoryTable = std::to_array<Category>({
     {"DIR", "Antenne Direttive"},
     {"QUA", "Antenne Cubiche e Loop"},
     {"VER", "Antenne Verticali"},
@@ -18,7 +19,7 @@ inline constexpr std::array<Category, 7> CategoryTable{{
     {"VUS", "Antenne VHF-UHF-SHF"},
     {"VAR", "Varie sulle antenne"},
     {"LEG", "Antenne: aspetti legislativi"},
-}};
+});
 
 /// The author's mail address, shown on the usage screen and the trailer line.
 inline constexpr std::string_view authorAddress = "IW0QZZ @IR0QZZ.ITA.EU";

@@ -1,5 +1,40 @@
 #include "tests/expected_output.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+const std::vector<ExpectedTopic>& expectedTopics()
+{
+    static const std::vector<ExpectedTopic> topics = [] {
+        const char* path = TOVLA_SOURCE_DIR "/tests/expected_topics.txt";
+        std::ifstream file(path);
+        std::vector<ExpectedTopic> read;
+        for (std::string line; std::getline(file, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            read.push_back({line.substr(0, 3), line.size() > 4 ? line.substr(4) : std::string()});
+        }
+        if (read.empty()) {
+            std::fprintf(stderr, "no topics in %s\n", path);
+            std::abort();
+        }
+        return read;
+    }();
+    return topics;
+}
+
+const std::string& expectedUsage()
+{
+    static const std::string usage = [] {
+        std::string screen = "\r\nELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:\r\n\r\n";
+        for (const ExpectedTopic& topic : expectedTopics())
+            screen += "Tovla " + topic.code + "  => " + topic.description + "\r\n";
+        return screen + "\r\nTovla v.1  IW0QZZ @IR0QZZ.ITA.EU\r\n";
+    }();
+    return usage;
+}
+
 ReferenceLines readOneByteAtATime(std::string_view bytes)
 {
     std::string_view data = bytes.substr(0, bytes.find('\x1A'));

@@ -16,17 +16,19 @@ inline constexpr std::string_view expectedHeading
 /// The empty line and the banner that close a complete listing.
 inline constexpr std::string_view expectedTrailer
     = "\r\n   Tovla v.1 IW0QZZ @IR0QZZ.ITA.EU  Pse segnalare errori nelle liste. 73 TNX\r\n";
+
+/// One topic of the usage screen.
+struct ExpectedTopic {
+    std::string code;
+    std::string description;
+};
+
+/// The topics in the order of the usage screen, read once from
+/// tests/expected_topics.txt; a file that cannot be read ends the program.
+const std::vector<ExpectedTopic>& expectedTopics();
+
 /// The whole usage screen.
-inline constexpr std::string_view expectedUsage
-    = "\r\nELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:\r\n\r\n"
-      "Tovla DIR  => Antenne Direttive\r\n"
-      "Tovla QUA  => Antenne Cubiche e Loop\r\n"
-      "Tovla VER  => Antenne Verticali\r\n"
-      "Tovla FIL  => Antenne Filari\r\n"
-      "Tovla VUS  => Antenne VHF-UHF-SHF\r\n"
-      "Tovla VAR  => Varie sulle antenne\r\n"
-      "Tovla LEG  => Antenne: aspetti legislativi\r\n"
-      "\r\nTovla v.1  IW0QZZ @IR0QZZ.ITA.EU\r\n";
+const std::string& expectedUsage();
 /// The whole answer when the index or its directory is missing.
 inline constexpr std::string_view expectedNotFound = "Non trovo \\FBB\\BIN\\Tovla.DAT\r\n";
 

@@ -12,7 +12,6 @@
 
 #include "console/console_writer.h"
 #include "console/system_calls.h"
-#include "lister/category_table.h"
 #include "lister/command_tail.h"
 #include "lister/entry.h"
 #include "tests/expected_output.h"
@@ -138,14 +137,14 @@ std::string expectedOutput(std::string_view commandTail, std::string_view index)
 {
     std::string request = readCommandTail(commandTail);
     std::string_view word = lastWord(request);
-    for (const Category& category : CategoryTable) {
-        if (request.empty() || word != category.code)
+    for (const ExpectedTopic& topic : expectedTopics()) {
+        if (request.empty() || word != topic.code)
             continue;
         if (run.failing & failOpen)
             return std::string(expectedNotFound);
-        return referenceListing(category.code, index);
+        return referenceListing(topic.code, index);
     }
-    return std::string(expectedUsage);
+    return expectedUsage();
 }
 
 // Whether `bytes` is the whole or the beginning of a fatal report (or of

@@ -123,8 +123,8 @@ const TerminalCase redirectedCases[] = {
     {"TERM unset, a listing", std::nullopt, {"vus"}, referenceListing("VUS", index)},
     {"TERM empty, a listing", "", {"Vus"}, referenceListing("VUS", index)},
     {"TERM dumb, a listing", "dumb", {"VUS"}, referenceListing("VUS", index)},
-    {"TERM unset, the usage screen", std::nullopt, {}, std::string(expectedUsage)},
-    {"TERM dumb, the usage screen", "dumb", {"xyz"}, std::string(expectedUsage)},
+    {"TERM unset, the usage screen", std::nullopt, {}, expectedUsage()},
+    {"TERM dumb, the usage screen", "dumb", {"xyz"}, expectedUsage()},
 };
 
 TEST(PseudoTerminal, WithoutATerminalNameTheBytesAreAFilesBytes)

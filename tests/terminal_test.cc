@@ -1,6 +1,7 @@
 // The built program on a real terminal: tmux runs it in a window of 80 by 25
 // and the test reads the screen back, cell by cell, with its attributes.
 
+#include "tests/expected_output.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -208,22 +209,13 @@ TEST(Terminal, UsageScreenAndMissingIndex)
     ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
 
     std::vector<std::string> screen = terminal.screen();
-    const std::vector<std::string> expected = {
-        "",
-        "ELENCO ARTICOLI ANTENNE ZELMORA 1963-1993 (452 ARTICOLI). DIGITARE:",
-        "",
-        "Tovla DIR  => Antenne Direttive",
-        "Tovla QUA  => Antenne Cubiche e Loop",
-        "Tovla VER  => Antenne Verticali",
-        "Tovla FIL  => Antenne Filari",
-        "Tovla VUS  => Antenne VHF-UHF-SHF",
-        "Tovla VAR  => Varie sulle antenne",
-        "Tovla LEG  => Antenne: aspetti legislativi",
-        "",
-        "Tovla v.1  IW0QZZ @IR0QZZ.ITA.EU",
-        "Non trovo \\FBB\\BIN\\Tovla.DAT",
-        "",
-    };
+    // The screen shows the usage screen's lines, then the missing-file line.
+    std::vector<std::string> expected;
+    const std::string& usage = expectedUsage();
+    for (std::size_t start = 0, end; (end = usage.find("\r\n", start)) != std::string::npos; start = end + 2)
+        expected.push_back(usage.substr(start, end - start));
+    expected.push_back("Non trovo \\FBB\\BIN\\Tovla.DAT");
+    expected.push_back("");
     ASSERT_LE(expected.size(), screen.size());
     for (std::size_t row = 0; row < expected.size(); ++row)
         EXPECT_EQ(expected[row], screen[row]) << "row " << row;

@@ -14,7 +14,7 @@ using namespace std::string_literals;
 
 const std::string heading(expectedHeading);
 const std::string trailer(expectedTrailer);
-const std::string usage(expectedUsage);
+const std::string usage = expectedUsage();
 const std::string notFound(expectedNotFound);
 
 const std::string sampleIndex = "DIR Yagi a 3 elementi per i 20 metri            12    3     88\r\n"
@@ -161,15 +161,41 @@ TEST(Tovla, ClosedPipeEndsQuietlyWithStatusZero)
     EXPECT_EQ("tovla: errore 25 nella scrittura dello standard output: Broken pipe\n", run.standardError);
 }
 
+// The sample index as a sysop gets it: the listing of two topics byte for
+// byte, and every topic with records of its own, as the line rules give them.
 TEST(Tovla, SampleIndexThatShipsWithTheProgram)
 {
-    std::string sample = readWholeFile(std::string(TOVLA_SOURCE_DIR) + "/examples/FBB/BIN/TOVLA.DAT");
-    ASSERT_FALSE(sample.empty());
-    ProgramRun run = runProgram({"vus"}, std::string(TOVLA_SOURCE_DIR) + "/examples");
-    EXPECT_EQ(0, run.exitStatus);
-    EXPECT_TRUE(run.standardOutput.starts_with(heading));
-    EXPECT_TRUE(run.standardOutput.ends_with(trailer));
-    EXPECT_EQ("", run.standardError);
+    const std::string examples = std::string(TOVLA_SOURCE_DIR) + "/examples";
+    const std::string sample = readWholeFile(examples + "/FBB/BIN/TOVLA.DAT");
+    const struct {
+        const char* request;
+        std::string records;
+    } listings[] = {
+        {"vus",
+            "   Collineare per i 144 MHz                                 40      5     91\r\n"
+            "   Parabola per i 10 GHz, illuminatore a tromba             22      1     93\r\n"
+            "   Yagi a 9 elementi per i 432 MHz                         104      3     78\r\n"
+            "   Antenna a elica per i satelliti                         188      7     84\r\n"
+            "   Discone per la ricezione da 100 a 500 MHz                57     12     80\r\n"
+            "   Quad a 4 elementi per i 2 metri                         121      6     73\r\n"
+            "   Slot per i 1296 MHz                                      30      9     88\r\n"},
+        {"leg",
+            "   Antenne e condominio: che cosa dice la legge             14      1     82\r\n"
+            "   Servit\x97 e permessi per il traliccio                      60      5     87\r\n"
+            "   Il regolamento comunale e le antenne                     36      9     92\r\n"},
+    };
+    for (const auto& listing : listings) {
+        ProgramRun run = runProgram({listing.request}, examples);
+        EXPECT_TRUE(sameBytes(heading + listing.records + trailer, run.standardOutput)) << listing.request;
+        EXPECT_EQ(0, run.exitStatus);
+        EXPECT_EQ("", run.standardError);
+    }
+    for (const ExpectedTopic& topic : expectedTopics()) {
+        ProgramRun run = runProgram({topic.code}, examples);
+        std::string expected = referenceListing(topic.code, sample);
+        EXPECT_GT(expected.size(), heading.size() + trailer.size()) << "the sample has no " << topic.code << " records";
+        EXPECT_TRUE(sameBytes(expected, run.standardOutput)) << topic.code;
+    }
 }
 
 } // namespace
