@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -57,15 +56,9 @@ bool holdsLowBytes(std::string_view text)
 
 } // namespace
 
-// A terminal that does not say what it is, or says it can do nothing
-// (`dumb`), has no person in front of it who wants a drawn screen: a program
-// that runs this one on a pseudo-terminal and passes the bytes on leaves
-// `TERM` unset, and it must get the bytes that any other program gets.
 OutputMode outputModeOf(int descriptor)
 {
-    const char* terminalName = std::getenv("TERM");
-    bool named = terminalName != nullptr && *terminalName != '\0' && std::strcmp(terminalName, "dumb") != 0;
-    return named && isatty(descriptor) ? OutputMode::Screen : OutputMode::Redirected;
+    return isConsole(descriptor) ? OutputMode::Screen : OutputMode::Redirected;
 }
 
 // Only a terminal is asked about its locale and size: redirected output

@@ -1,6 +1,5 @@
 #include "console/key_prompt.h"
 
-#include "console/console_writer.h"
 #include "console/system_calls.h"
 #include "console/terminal.h"
 
@@ -68,7 +67,7 @@ void promptForKey(int inputDescriptor, int outputDescriptor)
 {
     // A program that runs this one on a pseudo-terminal, without a `TERM`,
     // would never strike the key: the board waits for every run.
-    if (outputModeOf(inputDescriptor) != OutputMode::Screen || outputModeOf(outputDescriptor) != OutputMode::Screen)
+    if (!isConsole(inputDescriptor) || !isConsole(outputDescriptor))
         return;
     restoreTerminalOnSignals(outputDescriptor);
     writeAll(outputDescriptor, "\r\nPremere un tasto per tornare al sistema");

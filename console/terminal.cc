@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,6 +46,18 @@ bool isUtf8(const char* codeset)
 }
 
 } // namespace
+
+// A terminal that does not say what it is, or says it can do nothing
+// (`dumb`), has no person in front of it who wants a drawn screen or a
+// question: a program that runs this one on a pseudo-terminal and passes the
+// bytes on leaves `TERM` unset, and it must get the bytes that any other
+// program gets.
+bool isConsole(int descriptor)
+{
+    const char* terminalName = std::getenv("TERM");
+    bool named = terminalName != nullptr && *terminalName != '\0' && std::strcmp(terminalName, "dumb") != 0;
+    return named && isatty(descriptor);
+}
 
 ScreenTraits screenTraitsOf(int descriptor)
 {

@@ -4,6 +4,10 @@
 
 #include <termios.h>
 
+/// Whether `descriptor` is a terminal with a person in front of it: one whose
+/// `TERM` is set, not empty and not `dumb`.
+bool isConsole(int descriptor);
+
 /// What the terminal on `descriptor` tells at start-up: its height, and
 /// whether the character set of the user's locale (`LC_CTYPE`, which this
 /// sets from the environment) is UTF-8.

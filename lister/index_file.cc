@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string joined(const std::string& directory, std::string_view name)
+// The path of `name` inside `directory`.
+std::string childPath(const std::string& directory, std::string_view name)
 {
     std::string path = directory;
     if (path.empty() || path.back() != '/')
@@ -38,7 +39,7 @@ bool sameIgnoringCase(std::string_view left, std::string_view right)
 // the caller's next step reports what is missing.
 std::string matchIgnoringCase(const std::string& directory, std::string_view name)
 {
-    std::string exact = joined(directory, name);
+    std::string exact = childPath(directory, name);
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr)
         return exact;
@@ -49,7 +50,7 @@ std::string matchIgnoringCase(const std::string& directory, std::string_view nam
             best = candidate;
     }
     closedir(listing);
-    return best.empty() ? exact : joined(directory, best);
+    return best.empty() ? exact : childPath(directory, best);
 }
 
 // Looks `name` up in `directory` the way the old system found names: the
@@ -57,7 +58,7 @@ std::string matchIgnoringCase(const std::string& directory, std::string_view nam
 // Yields its path; `status` and the result of `stat` tell what it is.
 int statIgnoringCase(const std::string& directory, std::string_view name, std::string& path, struct stat& status)
 {
-    path = joined(directory, name);
+    path = childPath(directory, name);
     int result = stat(path.c_str(), &status);
     if (result == 0 || errno != ENOENT)
         return result;
