@@ -2,97 +2,104 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 namespace {
 
-// How a failing system call becomes the number a board's users have always
-// seen. The device failures come first and hold for every call, whatever
-// the program was doing:
-//
-//   errno                      number  meaning
-//   EIO                         57     input/output error on the device
-//   ENXIO, ENODEV               68     the device is not there
-//   ENOMEDIUM                   71     no disk in the drive
-//   EMEDIUMTYPE                 72     a disk the drive cannot read
-//   ETIMEDOUT                   24     the device did not answer in time
-//
-// Then each kind of call has its own rows:
-//
-//   opening the index           75     EACCES, EPERM, EISDIR: access refused
-//                               70     ETXTBSY, EAGAIN: a lock or sharing conflict
-//                               76     ENOTDIR: a directory of the path is missing
-//                               53     everything else: ENOENT, EMFILE, ENFILE, ...
-//   reading or closing it       70     ETXTBSY, EAGAIN
-//                               75     everything else
-//   writing standard output     25     EPIPE, ENOSPC, EDQUOT, EFBIG: write fault,
-//                                      the output takes no more (closed pipe, full disk)
-//                               68     EBADF: standard output is closed or read-only
-//                               57     everything else
-//
-// The missing file and directory (53 and 76) are the only numbers that the
-// trap tells on standard output, so no device failure may ever map to them.
-int deviceErrorNumber(int systemError)
+// The numbers with a text of their own in the fatal report, the texts a
+// board's users have always seen. Only these can reach the report: it tells
+// a failure of the run's end, which is a device failure or a failing close.
+// The numbers of the index's own rules (5, 53, 62, 76) and of memory (7, 14)
+// have none. The old system also knew "Carta esaurita", 27, for a printer
+// out of paper; no failure of this program is one, so it is not here.
+struct ReportText {
+    RunError::Number number;
+    std::string_view text;
+};
+
+constexpr ReportText reportTexts[] = {
+    {RunError::deviceTimeout, "Timeout di periferica"},
+    {RunError::deviceFault, "Difetto di periferica"},
+    {RunError::deviceInputOutput, "Errore di I/O su periferica"},
+    {RunError::deviceUnavailable, "Periferica non disponibile"},
+    {RunError::permissionDenied, "Permesso negato"},
+    {RunError::diskNotReady, "Disco non pronto"},
+    {RunError::diskMediaError, "Errore di supporto del disco"},
+    {RunError::pathFileAccessError, "Errore di accesso al percorso di ricerca del file"},
+};
+
+// How a failing system call becomes a number. The first row that names the
+// call and the system error applies; a row without system errors takes
+// every one, and each call ends with such a row. The device failures come
+// first and hold whatever the program was doing. The missing file and
+// directory (53 and 76) are told apart from every other failure on standard
+// output, so no device failure may ever lead to them.
+enum Calls : unsigned {
+    findingDirectory = 1u << static_cast<int>(FailedCall::FindDirectory),
+    opening = 1u << static_cast<int>(FailedCall::OpenIndex),
+    reading = 1u << static_cast<int>(FailedCall::ReadIndex),
+    closing = 1u << static_cast<int>(FailedCall::CloseIndex),
+    writing = 1u << static_cast<int>(FailedCall::WriteOutput),
+    anyCall = findingDirectory | opening | reading | closing | writing,
+};
+
+struct SystemErrorRow {
+    unsigned calls;
+    int systemErrors[4]; // 0 ends the list; an empty list takes every error
+    RunError::Number number;
+};
+
+constexpr SystemErrorRow systemErrorRows[] = {
+    {anyCall, {EIO}, RunError::deviceInputOutput},
+    {anyCall, {ENXIO, ENODEV}, RunError::deviceUnavailable},
+    {anyCall, {ENOMEDIUM}, RunError::diskNotReady},
+    {anyCall, {EMEDIUMTYPE}, RunError::diskMediaError},
+    {anyCall, {ETIMEDOUT}, RunError::deviceTimeout},
+
+    // FBB or BIN cannot be looked at: whatever the reason, it is missing.
+    {findingDirectory, {}, RunError::pathNotFound},
+
+    {opening, {EACCES, EPERM, EISDIR}, RunError::pathFileAccessError},
+    {opening | reading | closing, {ETXTBSY, EAGAIN}, RunError::permissionDenied},
+    {opening, {ENOTDIR}, RunError::pathNotFound},
+    // Above all ENOENT; also EMFILE, ENFILE, ENAMETOOLONG, ELOOP and the rest.
+    {opening, {}, RunError::fileNotFound},
+    {reading | closing, {}, RunError::pathFileAccessError},
+
+    // The output takes no more: a closed pipe, a full disk, a file grown to
+    // its limit.
+    {writing, {EPIPE, ENOSPC, EDQUOT, EFBIG}, RunError::deviceFault},
+    // Standard output is closed or open for reading only.
+    {writing, {EBADF}, RunError::deviceUnavailable},
+    {writing, {}, RunError::deviceInputOutput},
+};
+
+bool takes(const SystemErrorRow& row, FailedCall call, int systemError)
 {
-    switch (systemError) {
-    case EIO:
-        return 57;
-    case ENXIO:
-    case ENODEV:
-        return 68;
-    case ENOMEDIUM:
-        return 71;
-    case EMEDIUMTYPE:
-        return 72;
-    case ETIMEDOUT:
-        return 24;
-    default:
-        return 0;
+    if ((row.calls & (1u << static_cast<int>(call))) == 0)
+        return false;
+    if (row.systemErrors[0] == 0)
+        return true;
+    for (int listed : row.systemErrors) {
+        if (listed == systemError)
+            return true;
     }
+    return false;
 }
 
-int errorNumberFor(FailedCall call, int systemError)
+RunError::Number errorNumberFor(FailedCall call, int systemError)
 {
-    if (int device = deviceErrorNumber(systemError))
-        return device;
-    switch (call) {
-    case FailedCall::OpenIndex:
-        switch (systemError) {
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return 75;
-        case ETXTBSY:
-        case EAGAIN:
-            return 70;
-        case ENOTDIR:
-            return 76;
-        default:
-            return 53;
-        }
-    case FailedCall::ReadIndex:
-    case FailedCall::CloseIndex:
-        return systemError == EAGAIN || systemError == ETXTBSY ? 70 : 75;
-    case FailedCall::WriteOutput:
-        switch (systemError) {
-        case EPIPE:
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return 25;
-        case EBADF:
-            return 68;
-        default:
-            return 57;
-        }
+    for (const SystemErrorRow& row : systemErrorRows) {
+        if (takes(row, call, systemError))
+            return row.number;
     }
-    return 57;
+    return RunError::deviceInputOutput; // not reached: every call has a last row
 }
 
 const char* doingWhat(FailedCall call)
 {
     switch (call) {
+    case FailedCall::FindDirectory:
     case FailedCall::OpenIndex:
         return "nell'apertura di ";
     case FailedCall::ReadIndex:
@@ -106,6 +113,15 @@ const char* doingWhat(FailedCall call)
 }
 
 } // namespace
+
+std::string_view reportTextOf(int errorNumber)
+{
+    for (const ReportText& row : reportTexts) {
+        if (row.number == errorNumber)
+            return row.text;
+    }
+    return "Errore non visualizzabile";
+}
 
 RunError systemFailure(FailedCall call, int systemError, const std::string& path, std::uintptr_t address)
 {

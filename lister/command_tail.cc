@@ -1,10 +1,10 @@
 #include "lister/command_tail.h"
 
-std::string commandTailOf(int argumentCount, const char* const* arguments)
+std::string commandTailOf(std::span<const char* const> arguments)
 {
     std::string tail;
-    for (int index = 1; index < argumentCount; ++index) {
-        if (index > 1)
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        if (index > 0)
             tail += ' ';
         tail += arguments[index];
     }

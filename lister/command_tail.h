@@ -1,11 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 /// The command tail the way the board hands it over: the arguments after the
 /// program name, joined by single blanks in their order.
-std::string commandTailOf(int argumentCount, const char* const* arguments);
+std::string commandTailOf(std::span<const char* const> arguments);
 
 /// The request text: the tail without its leading blanks, cut at its first
 /// CR or NUL, with the letters a to z upper-cased and every other byte kept.

@@ -13,17 +13,24 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 namespace {
 
-void answerRequest(std::string_view commandTail, std::string_view root, ConsoleWriter& writer, OpenFiles& files)
+void answerRequest(
+    std::span<const char* const> arguments, std::string_view root, ConsoleWriter& writer, OpenFiles& files)
 {
-    std::string request = readCommandTail(commandTail);
+    // The tail is put together here, under the trap: a long argument list
+    // may find no memory for it.
+    std::string request = readCommandTail(commandTailOf(arguments));
     if (request.empty())
         return showUsage(writer);
 
@@ -38,38 +45,34 @@ void answerRequest(std::string_view commandTail, std::string_view root, ConsoleW
     showUsage(writer);
 }
 
+// Runs `step` and yields the `RunError` that ended it early, if one did.
 // Memory can run out in any allocation of a string, where no number of our
 // own is at hand. The reason is short enough to be kept inside the string
 // itself, so making it cannot fail for want of memory too.
-RunError outOfStringSpace(std::uintptr_t address)
+template <typename Step>
+std::optional<RunError> failureOf(const Step& step)
 {
-    return RunError{14, "senza memoria", address};
+    try {
+        step();
+    } catch (RunError& raised) {
+        return std::move(raised);
+    } catch (const std::bad_alloc&) {
+        return RunError{RunError::outOfStringSpace, "senza memoria", callerAddress()};
+    }
+    return std::nullopt;
 }
 
 // Runs the request with the trap armed; yields the `RunError` that ended it
 // early, if one did. Whatever was printed has reached the output when this
 // returns, so a failing write is trapped like any other failure.
 std::optional<RunError> runTrapped(
-    std::string_view commandTail, std::string_view root, ConsoleWriter& writer, OpenFiles& files)
+    std::span<const char* const> arguments, std::string_view root, ConsoleWriter& writer, OpenFiles& files)
 {
-    std::optional<RunError> error;
-    try {
-        answerRequest(commandTail, root, writer, files);
-    } catch (RunError& raised) {
-        error = std::move(raised);
-    } catch (const std::bad_alloc&) {
-        error = outOfStringSpace(callerAddress());
-    }
+    std::optional<RunError> error = failureOf([&] { answerRequest(arguments, root, writer, files); });
     // The earlier bytes may fail to be written: had they gone out at once,
     // that failure would have come first.
-    try {
-        writer.flush();
-    } catch (RunError& writeError) {
-        return std::move(writeError);
-    } catch (const std::bad_alloc&) {
-        return outOfStringSpace(callerAddress());
-    }
-    return error;
+    std::optional<RunError> flushError = failureOf([&] { writer.flush(); });
+    return flushError ? std::move(flushError) : std::move(error);
 }
 
 // One line on standard error for every failure that ends the run, so that
@@ -87,15 +90,10 @@ void tellStandardError(int errorNumber, std::string_view reason)
         size += taken;
     };
     char number[12];
-    std::size_t start = sizeof number;
-    unsigned value = errorNumber < 0 ? 0 : static_cast<unsigned>(errorNumber);
-    do {
-        number[--start] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0 && start > 0);
+    char* numberEnd = std::to_chars(number, number + sizeof number, errorNumber).ptr;
 
     append("tovla: errore ");
-    append(std::string_view(number + start, sizeof number - start));
+    append(std::string_view(number, static_cast<std::size_t>(numberEnd - number)));
     if (!reason.empty()) {
         append(" ");
         append(reason);
@@ -110,52 +108,66 @@ void tellStandardError(const RunError& error)
     tellStandardError(error.errorNumber, error.reason);
 }
 
+bool indexIsMissing(const RunError& error)
+{
+    return error.errorNumber == RunError::fileNotFound || error.errorNumber == RunError::pathNotFound;
+}
+
 } // namespace
 
-void runTovla(std::string_view commandTail, std::string_view root, ConsoleWriter& writer)
+void runTovla(std::span<const char* const> arguments, std::string_view root, ConsoleWriter& writer)
 {
     // Start-up: without memory for the output buffer nothing can be printed
     // the usual way, and the request is not even looked at.
     if (!writer.hasBuffer()) {
-        tellStandardError(7, "all'avvio: memoria esaurita");
+        tellStandardError(RunError::outOfBufferMemory, "all'avvio: memoria esaurita");
         writeOutOfMemoryReport(callerAddress(), writer.outputDescriptor);
         return;
     }
 
     OpenFiles files;
-    std::optional<RunError> error = runTrapped(commandTail, root, writer, files);
+    std::optional<RunError> error = runTrapped(arguments, root, writer, files);
 
     // From here to the end the run is in handler mode: a failure is not
     // trapped again but ends the run with the fatal report.
-    std::optional<RunError> fatal;
-    try {
-        // The trap: a missing index or directory is told on standard output;
-        // every other failure ends the run with a line on standard error.
-        if (error && (error->errorNumber == 53 || error->errorNumber == 76)) {
+    std::optional<RunError> fatal = failureOf([&] {
+        // The trap: every failure that ends the run is told on standard
+        // error; a missing index or directory also on standard output, as
+        // the one line of the answer.
+        if (error)
+            tellStandardError(*error);
+        if (error && indexIsMissing(*error)) {
             writer.writeText("Non trovo \\FBB\\BIN\\Tovla.DAT");
             writer.endLine();
             writer.flush();
-        } else if (error) {
-            tellStandardError(*error);
         }
         // The end of the run: every file still open is closed.
         closeIndexFile(files);
-    } catch (RunError& raised) {
-        fatal = std::move(raised);
-    } catch (const std::bad_alloc&) {
-        fatal = outOfStringSpace(callerAddress());
-    }
+    });
     if (fatal) {
         tellStandardError(*fatal);
         writeFatalReport(*fatal, writer.outputDescriptor);
         // The report's own end closes what is left; a second failure there
         // has nowhere left to be told.
-        try {
-            closeIndexFile(files);
-        } catch (const RunError&) {
-        } catch (const std::bad_alloc&) {
-        }
+        failureOf([&] { closeIndexFile(files); });
         promptForKey(STDIN_FILENO, writer.outputDescriptor);
     }
     writer.finish();
+}
+
+int tovlaMain(int argumentCount, const char* const* arguments)
+{
+    // A reader that goes away, or a file grown to its size limit, is a write
+    // failure like any other, not a reason to die: the run still ends the
+    // way it always ends.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    // Nothing here may fail before the trap is armed: the arguments are only
+    // looked at, and the writer tells a missing buffer without throwing.
+    std::span<const char* const> all(arguments, argumentCount > 0 ? static_cast<std::size_t>(argumentCount) : 0);
+    const char* root = std::getenv("TOVLA_ROOT");
+    ConsoleWriter writer(STDOUT_FILENO, outputModeOf(STDOUT_FILENO));
+    runTovla(all.empty() ? all : all.subspan(1), root ? root : "", writer);
+    return 0;
 }

@@ -8,32 +8,6 @@
 
 namespace {
 
-std::string_view messageOf(int errorNumber)
-{
-    switch (errorNumber) {
-    case 24:
-        return "Timeout di periferica";
-    case 25:
-        return "Difetto di periferica";
-    case 27:
-        return "Carta esaurita";
-    case 57:
-        return "Errore di I/O su periferica";
-    case 68:
-        return "Periferica non disponibile";
-    case 70:
-        return "Permesso negato";
-    case 71:
-        return "Disco non pronto";
-    case 72:
-        return "Errore di supporto del disco";
-    case 75:
-        return "Errore di accesso al percorso di ricerca del file";
-    default:
-        return "Errore non visualizzabile";
-    }
-}
-
 // The report is put together in place: it may be all that can still be said
 // when memory has run out.
 struct Report {
@@ -82,7 +56,7 @@ void writeReport(std::string_view message, std::uintptr_t address, int descripto
 
 void writeFatalReport(const RunError& error, int descriptor)
 {
-    writeReport(messageOf(error.errorNumber), error.address, descriptor);
+    writeReport(reportTextOf(error.errorNumber), error.address, descriptor);
 }
 
 void writeOutOfMemoryReport(std::uintptr_t address, int descriptor)

@@ -66,6 +66,29 @@ int statIgnoringCase(const std::string& directory, std::string_view name, std::s
     return stat(path.c_str(), &status);
 }
 
+// Raises `RunError` 75 for anything but a regular file: the data of a FIFO,
+// a device or a socket may never end, or never come.
+void refuseUnlessRegular(const struct stat& status, const std::string& path)
+{
+    const char* kind = nullptr;
+    if (S_ISREG(status.st_mode))
+        return;
+    if (S_ISDIR(status.st_mode))
+        kind = "una directory";
+    else if (S_ISFIFO(status.st_mode))
+        kind = "una FIFO";
+    else if (S_ISCHR(status.st_mode))
+        kind = "un dispositivo a caratteri";
+    else if (S_ISBLK(status.st_mode))
+        kind = "un dispositivo a blocchi";
+    else if (S_ISSOCK(status.st_mode))
+        kind = "un socket";
+    else
+        kind = "un file di tipo sconosciuto";
+    throw RunError{RunError::pathFileAccessError,
+        "nell'apertura di " + path + ": non è un file regolare ma " + kind, callerAddress()};
+}
+
 } // namespace
 
 std::string findArticleIndex(std::string_view root)
@@ -78,9 +101,9 @@ std::string findArticleIndex(std::string_view root)
             // A directory we may not look into is there all the same; opening
             // the file through it reports the refusal.
             if (errno != EACCES)
-                throw RunError{76, "nell'apertura di " + path + ": directory mancante", callerAddress()};
+                throw systemFailure(FailedCall::FindDirectory, errno, path, callerAddress());
         } else if (!S_ISDIR(status.st_mode)) {
-            throw RunError{76, "nell'apertura di " + path + ": non è una directory", callerAddress()};
+            throw systemFailure(FailedCall::FindDirectory, ENOTDIR, path, callerAddress());
         }
         directory = path;
     }
@@ -91,22 +114,41 @@ std::string findArticleIndex(std::string_view root)
 
 void openIndexFile(const std::string& path, OpenFiles& files)
 {
-    int descriptor = systemCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
-        throw systemFailure(FailedCall::OpenIndex, errno, path, callerAddress());
+    // A FIFO without a writer would hold the open, and with it the board,
+    // for ever: the open never waits, and only a regular file is read.
+    int descriptor = systemCalls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        int systemError = errno;
+        // A socket cannot be opened at all, and a device may refuse; either
+        // is refused as what it is rather than as a failing device.
+        struct stat status;
+        if (stat(path.c_str(), &status) == 0)
+            refuseUnlessRegular(status, path);
+        throw systemFailure(FailedCall::OpenIndex, systemError, path, callerAddress());
+    }
+    // What is refused was never read, so closing it loses nothing, and its
+    // close cannot fail in a way worth a word.
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        int systemError = errno;
+        systemCalls.close(descriptor);
+        throw systemFailure(FailedCall::OpenIndex, systemError, path, callerAddress());
+    }
+    if (!S_ISREG(status.st_mode)) {
+        systemCalls.close(descriptor);
+        refuseUnlessRegular(status, path);
+    }
     files.indexDescriptor = descriptor;
     files.indexPath = path;
+    // Reads of a regular file never wait for a writer; the flag goes all the
+    // same, so that the file is read the ordinary way.
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw systemFailure(FailedCall::OpenIndex, errno, path, callerAddress());
     // The file is read once from start to end: the system may read ahead
     // further than it would by default. Whether it takes the hint is its own
     // affair, and the answer is not looked at.
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    // Opening a directory succeeds here, where the old system refused it.
-    struct stat status;
-    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        closeIndexFile(files);
-        throw systemFailure(FailedCall::OpenIndex, EISDIR, path, callerAddress());
-    }
 }
 
 void closeIndexFile(OpenFiles& files)

@@ -29,7 +29,8 @@ bool opensWith(std::string_view line, std::string_view code)
 
 RunError lineTooLong(const std::string& path)
 {
-    return RunError{5, "nella lettura di " + path + ": riga di " + std::to_string(maximumLineLength + 1) + " byte o più",
+    return RunError{RunError::lineTooLong,
+        "nella lettura di " + path + ": riga di " + std::to_string(maximumLineLength + 1) + " byte o più",
         callerAddress()};
 }
 
@@ -143,7 +144,8 @@ void LineReader::open(const std::string& path)
     line = allocateBuffer(maximumLineLength);
     classMemory = allocateBuffer(3 * classWords * sizeof(std::uint64_t));
     if (!block || !line || !classMemory)
-        throw RunError{7, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
+        throw RunError{
+            RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
     // The memory comes from the allocator, suitably aligned for any word.
     auto* words = reinterpret_cast<std::uint64_t*>(classMemory.get());
     classes = ByteClasses{words, words + classWords, words + 2 * classWords};
@@ -270,7 +272,8 @@ void LineReader::store(const char* bytes, std::size_t length)
 std::string_view LineReader::readLine()
 {
     if (atEnd())
-        throw RunError{62, "nella lettura di " + files.indexPath + ": lettura oltre la fine", callerAddress()};
+        throw RunError{
+            RunError::inputPastEnd, "nella lettura di " + files.indexPath + ": lettura oltre la fine", callerAddress()};
     std::string_view line;
     readLineOpeningWith({}, line);
     return line;

@@ -44,9 +44,10 @@ TEST(CommandTail, RequestTextAndLastWord)
 
 TEST(CommandTail, ArgumentsAreJoinedBySingleBlanks)
 {
-    const char* arguments[] = {"tovla", "foo", "", "  bar", "vus"};
-    EXPECT_EQ("foo    bar vus", commandTailOf(5, arguments));
-    EXPECT_EQ("", commandTailOf(1, arguments));
+    const char* arguments[] = {"foo", "", "  bar", "vus"};
+    EXPECT_EQ("foo    bar vus", commandTailOf(arguments));
+    EXPECT_EQ("foo", commandTailOf(std::span(arguments, 1)));
+    EXPECT_EQ("", commandTailOf({}));
 }
 
 } // namespace

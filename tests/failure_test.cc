@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,9 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <set>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -36,13 +41,6 @@ const std::string indexPath = "@ROOT@/FBB/BIN/TOVLA.DAT";
 std::string fatalReport(const std::string& message)
 {
     return "\r\n" + message + " nel riga 0 del modulo TOVLA    all'indirizzo SSSS:OOOO\r\n";
-}
-
-std::string withRoot(std::string text, const std::string& root)
-{
-    for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;)
-        text.replace(at, 6, root);
-    return text;
 }
 
 // End to end.
@@ -73,24 +71,43 @@ void unreadableIndex(const TemporaryRoot& root)
 
 const std::string asAnotherUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
 
+// An index that lists more than the 1 KiB that `ulimit -f 1` lets a file hold.
+std::string manyRecords()
+{
+    std::string index;
+    for (int record = 0; record < 100; ++record)
+        index += "DIR articolo numero " + std::to_string(record) + "\r\n";
+    return index;
+}
+
 const ShellCase shellCases[] = {
     {"FBB is a plain file", [](const TemporaryRoot& root) { root.writeFile("FBB", threeRecords); },
-        "exec \"$TOVLA\" dir", notFound, ""},
-    {"TOVLA.DAT is a directory", [](const TemporaryRoot& root) { root.makeDirectory("FBB/BIN/TOVLA.DAT"); },
-        "exec \"$TOVLA\" dir", "", "tovla: errore 75 nell'apertura di " + indexPath + ": Is a directory\n"},
+        "exec \"$TOVLA\" dir", notFound, "tovla: errore 76 nell'apertura di @ROOT@/FBB: Not a directory\n"},
     {"the index is unreadable", unreadableIndex, "exec " + asAnotherUser + "\"$TOVLA_ROOT/tovla\" dir", "",
         "tovla: errore 75 nell'apertura di " + indexPath + ": Permission denied\n"},
+    {"a root longer than any path may be",
+        [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
+        "TOVLA_ROOT=/$(printf '%5000s' '' | tr ' ' x) exec \"$TOVLA\" dir 2>&1 | sed 's/xx*/X/'",
+        "tovla: errore 76 nell'apertura di /X/FBB: File name too long\n" + notFound, ""},
     {"standard output is /dev/full",
         [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
         "exec \"$TOVLA\" dir >/dev/full", "",
         "tovla: errore 25 nella scrittura dello standard output: No space left on device\n"},
     {"standard output is closed", [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
         "exec \"$TOVLA\" dir >&-", "", "tovla: errore 68 nella scrittura dello standard output: Bad file descriptor\n"},
+    // The file grows to its limit: the write fails with EFBIG instead of the
+    // signal that would end the run, and the file keeps what fitted.
+    {"a file size limit on standard output",
+        [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", manyRecords()); },
+        "(ulimit -f 1; exec \"$TOVLA\" dir >\"$TOVLA_ROOT/out\"); echo \"status $?\"; wc -c <\"$TOVLA_ROOT/out\"",
+        "status 0\n1024\n", "tovla: errore 25 nella scrittura dello standard output: File too large\n"},
     // The missing-file line fails to write, and so does the fatal report that
     // follows it: the run still ends quietly with status 0.
     {"the missing-file line to a full disk", [](const TemporaryRoot& root) { root.makeDirectory("FBB/BIN"); },
         "exec \"$TOVLA\" dir >/dev/full", "",
-        "tovla: errore 25 nella scrittura dello standard output: No space left on device\n"},
+        "tovla: errore 53 nell'apertura di " + indexPath
+            + ": No such file or directory\n"
+              "tovla: errore 25 nella scrittura dello standard output: No space left on device\n"},
 };
 
 TEST(Failures, EndToEnd)
@@ -99,9 +116,100 @@ TEST(Failures, EndToEnd)
         TemporaryRoot root;
         shellCase.prepare(root);
         ProgramRun run = runShell(shellCase.command, root.path);
-        EXPECT_TRUE(sameBytes(shellCase.standardOutput, run.standardOutput)) << shellCase.name;
+        EXPECT_TRUE(sameBytes(withRoot(shellCase.standardOutput, root.path), run.standardOutput)) << shellCase.name;
         EXPECT_EQ(withRoot(shellCase.standardError, root.path), run.standardError) << shellCase.name;
         EXPECT_EQ(0, run.exitStatus) << shellCase.name;
+    }
+}
+
+void makeSocket(const std::string& path)
+{
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    close(listener);
+}
+
+// The first block device the machine has, if it has one.
+std::string someBlockDevice()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ignored)) {
+        if (entry.is_block_file(ignored))
+            return entry.path();
+    }
+    return "";
+}
+
+// A FIFO without a writer would hold the open for ever, and /dev/zero would
+// be read for ever: each run is bounded by `timeout`, so that a regression
+// fails here with status 124 instead of holding the tests.
+TEST(Failures, OnlyARegularFileIsRead)
+{
+    struct KindCase {
+        const char* kind;
+        std::function<void(const std::string& indexPath)> make;
+    };
+    std::string blockDevice = someBlockDevice();
+    std::vector<KindCase> kindCases = {
+        {"una directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"una FIFO", [](const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0644)); }},
+        {"un dispositivo a caratteri",
+            [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"un socket", makeSocket},
+    };
+    if (!blockDevice.empty()) {
+        kindCases.push_back({"un dispositivo a blocchi",
+            [&](const std::string& path) { std::filesystem::create_symlink(blockDevice, path); }});
+    }
+    for (const KindCase& kindCase : kindCases) {
+        TemporaryRoot root;
+        root.makeDirectory("FBB/BIN");
+        kindCase.make(root.path + "/FBB/BIN/TOVLA.DAT");
+        ProgramRun run = runShell("exec timeout 10 \"$TOVLA\" dir", root.path);
+        EXPECT_TRUE(sameBytes("", run.standardOutput)) << kindCase.kind;
+        EXPECT_EQ(withRoot("tovla: errore 75 nell'apertura di " + indexPath + ": non è un file regolare ma "
+                      + kindCase.kind + "\n",
+                      root.path),
+            run.standardError);
+        EXPECT_EQ(0, run.exitStatus) << kindCase.kind;
+    }
+}
+
+// A long argument list under a memory limit: wherever the limit makes the
+// memory run out, the run tells it and ends with 0, and at some limit that
+// is in joining the arguments. Below the limits at which the kernel can load
+// the program at all it ends the exec by SIGSEGV, before the program runs:
+// those runs, the ones before the first that the program itself tells of,
+// are left out.
+// Sanitizers cannot run under such a limit.
+TEST(Failures, MemoryRunningOutForTheArguments)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+    TemporaryRoot root;
+    std::string command = "big=$(printf '%120000s' '' | tr ' ' x); arguments=(); "
+                          "for i in $(seq 15); do arguments+=(\"$big\"); done; loaded=; "
+                          "for limit in $(seq 1000 250 12000); do "
+                          "said=$(prlimit --as=$((limit * 1000)) \"$TOVLA\" \"${arguments[@]}\" dir 2>&1 >/dev/null); "
+                          "status=$?; case $said in tovla:*) loaded=yes ;; esac; "
+                          "[ -n \"$loaded\" ] && printf '%s\\nstatus %s\\n' \"$said\" $status; done";
+    ProgramRun run = runShell(command, root.path);
+    std::set<std::string> lines;
+    std::istringstream output(run.standardOutput);
+    for (std::string line; std::getline(output, line);)
+        lines.insert(line);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(1u, lines.count("tovla: errore 14 senza memoria")) << run.standardOutput;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line == "status 0" || line == "tovla: errore 14 senza memoria"
+            || line == "tovla: errore 7 all'avvio: memoria esaurita"
+            || line == withRoot("tovla: errore 76 nell'apertura di @ROOT@/FBB: No such file or directory", root.path))
+            << line;
     }
 }
 
@@ -192,6 +300,14 @@ const SeamCase seamCases[] = {
             };
         },
         heading + trailer, ""},
+    // No free file descriptor, or a name the system cannot take: the index
+    // cannot be opened, which the board's users see as a missing file.
+    {"no free file descriptor", threeRecords,
+        [] { systemCalls.open = [](const char*, int) { return static_cast<int>(failWith(EMFILE)); }; }, notFound,
+        "tovla: errore 53 nell'apertura di " + indexPath + ": Too many open files\n"},
+    {"a name too long for the system", threeRecords,
+        [] { systemCalls.open = [](const char*, int) { return static_cast<int>(failWith(ENAMETOOLONG)); }; },
+        notFound, "tovla: errore 53 nell'apertura di " + indexPath + ": File name too long\n"},
     {"the missing-file line failing to write", "",
         [] {
             seam.writeOutput = [](int descriptor, const void* bytes, std::size_t size) {
@@ -199,7 +315,9 @@ const SeamCase seamCases[] = {
             };
         },
         fatalReport("Errore di I/O su periferica"),
-        "tovla: errore 57 nella scrittura dello standard output: Input/output error\n"},
+        "tovla: errore 53 nell'apertura di " + indexPath
+            + ": No such file or directory\n"
+              "tovla: errore 57 nella scrittura dello standard output: Input/output error\n"},
     {"a close failing at the end of the run", threeRecords,
         [] {
             systemCalls.read = [](int, void*, std::size_t) { return failWith(EIO); };
@@ -279,7 +397,8 @@ InProcessRun runInProcess(const SeamCase& seamCase, const std::string& root)
         SeamReplaced replaced;
         seamCase.replace();
         ConsoleWriter writer(output, OutputMode::Redirected);
-        runTovla("dir", root, writer);
+        const char* arguments[] = {"dir"};
+        runTovla(arguments, root, writer);
     }
     InProcessRun run;
     run.standardError = seam.standardError;

@@ -4,7 +4,7 @@
 // comes out against what the records' own bytes say it must be.
 //
 // An input is four bytes of settings, then the command tail, then the index:
-//   0  the length of the command tail
+//   0  the length of the command tail, whose NUL bytes separate arguments
 //   1  the most bytes one read or one write takes (0: all it is asked for)
 //   2  which calls fail: 1 open (no such file), 2 a read, 4 a write to
 //      standard output, 8 the close, 16 an allocation
@@ -12,10 +12,10 @@
 
 #include "console/console_writer.h"
 #include "console/system_calls.h"
-#include "lister/command_tail.h"
 #include "lister/entry.h"
 #include "tests/expected_output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,16 +28,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr int indexDescriptor = 0x7000;
 constexpr int outputDescriptor = 0x7001;
 
 enum FailingCall : unsigned { failOpen = 1, failRead = 2, failWrite = 4, failClose = 8, failAllocation = 16 };
 
 struct Run {
     std::string_view index;
+    int indexDescriptor = -1;
     std::size_t indexPosition = 0;
     std::size_t piece = 0;
     unsigned failing = 0;
@@ -56,19 +57,22 @@ std::size_t piece(std::size_t size)
     return run.piece == 0 ? size : std::min(size, run.piece);
 }
 
-int fakeOpen(const char*, int)
+// The index is an empty regular file of its own, opened for real so that
+// the program can ask the system what it is; its bytes come from the input.
+int fakeOpen(const char* path, int flags)
 {
     if (run.failing & failOpen) {
         errno = ENOENT;
         return -1;
     }
     run.indexPosition = 0;
-    return indexDescriptor;
+    run.indexDescriptor = ::open(path, flags);
+    return run.indexDescriptor;
 }
 
 ssize_t fakeRead(int descriptor, void* buffer, std::size_t size)
 {
-    if (descriptor != indexDescriptor)
+    if (descriptor != run.indexDescriptor)
         std::abort();
     if ((run.failing & failRead) && ++run.reads == run.failingCall) {
         errno = EIO;
@@ -97,8 +101,10 @@ ssize_t fakeWrite(int descriptor, const void* bytes, std::size_t size)
 
 int fakeClose(int descriptor)
 {
-    if (descriptor != indexDescriptor)
+    if (descriptor != run.indexDescriptor)
         std::abort();
+    ::close(descriptor);
+    run.indexDescriptor = -1;
     if (run.failing & failClose) {
         errno = EIO;
         return -1;
@@ -133,12 +139,41 @@ void check(bool holds, const char* what)
     std::abort();
 }
 
-std::string expectedOutput(std::string_view commandTail, std::string_view index)
+// The request word as the rules of the command tail make it, worked out here
+// on their own terms: the arguments joined by blanks, leading blanks
+// skipped, the text cut at its first CR, a to z upper-cased, and of that
+// what follows the last blank. None when the text is empty.
+std::optional<std::string> requestWord(const std::vector<std::string>& arguments)
 {
-    std::string request = readCommandTail(commandTail);
-    std::string_view word = lastWord(request);
+    std::string text;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        std::string joined = (index > 0 ? " " : "") + arguments[index];
+        for (char byte : joined) {
+            if (byte == '\r')
+                goto cut;
+            if (text.empty() && byte == ' ')
+                continue;
+            text += byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+        }
+    }
+cut:
+    if (text.empty())
+        return std::nullopt;
+    std::string word;
+    for (char byte : text) {
+        if (byte == ' ')
+            word.clear();
+        else
+            word += byte;
+    }
+    return word;
+}
+
+std::string expectedOutput(const std::vector<std::string>& arguments, std::string_view index)
+{
+    std::optional<std::string> word = requestWord(arguments);
     for (const ExpectedTopic& topic : expectedTopics()) {
-        if (request.empty() || word != topic.code)
+        if (!word || *word != topic.code)
             continue;
         if (run.failing & failOpen)
             return std::string(expectedNotFound);
@@ -192,6 +227,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     root = pattern;
     std::filesystem::create_directories(root + "/FBB/BIN");
+    if (FILE* index = std::fopen((root + "/FBB/BIN/TOVLA.DAT").c_str(), "wb"))
+        std::fclose(index);
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
@@ -214,12 +251,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.failing = setting(2) & 0x1F;
     run.failingCall = setting(3);
 
+    // An argument cannot hold a NUL byte; there the next one begins.
+    std::vector<std::string> arguments;
+    for (std::size_t start = 0; start <= commandTail.size() && !commandTail.empty();) {
+        std::size_t end = std::min(commandTail.find('\0', start), commandTail.size());
+        arguments.emplace_back(commandTail.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<const char*> argumentPointers;
+    for (const std::string& argument : arguments)
+        argumentPointers.push_back(argument.c_str());
+
     {
         ConsoleWriter writer(outputDescriptor, OutputMode::Redirected);
-        runTovla(commandTail, root, writer);
+        runTovla(argumentPointers, root, writer);
     }
+    if (run.indexDescriptor >= 0)
+        std::abort(); // the run ended with the index still open
 
-    std::string expected = expectedOutput(commandTail, run.index);
+    std::string expected = expectedOutput(arguments, run.index);
     expectedAnswer = expected;
     std::string_view output = run.output;
     check(output.find('\0') == std::string_view::npos, "no NUL in the output");

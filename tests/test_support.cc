@@ -229,6 +229,13 @@ std::string writtenOnScreenBy(const std::function<void(ConsoleWriter&)>& use, Sc
     return readBack(descriptor);
 }
 
+std::string withRoot(std::string text, const std::string& root)
+{
+    for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;)
+        text.replace(at, 6, root);
+    return text;
+}
+
 std::string readWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

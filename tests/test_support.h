@@ -58,6 +58,9 @@ std::string writtenBy(const std::function<void(struct ConsoleWriter&)>& use);
 /// describe it, writes while `use` runs and at its `finish`.
 std::string writtenOnScreenBy(const std::function<void(struct ConsoleWriter&)>& use, struct ScreenTraits traits);
 
+/// `text` with every "@ROOT@" replaced by `root`.
+std::string withRoot(std::string text, const std::string& root);
+
 /// The bytes of the file at `path`.
 std::string readWholeFile(const std::string& path);
 

@@ -96,13 +96,24 @@ TEST(Tovla, ExactOutputAndStatus)
 
 TEST(Tovla, MissingIndexOrDirectory)
 {
-    for (const char* made : {"FBB/BIN", "FBB", ""}) {
+    // Standard output is the one line of the old system; standard error
+    // tells the sysop which path was missing.
+    struct MissingCase {
+        const char* made;
+        std::string standardError;
+    };
+    const MissingCase missingCases[] = {
+        {"FBB/BIN", "tovla: errore 53 nell'apertura di @ROOT@/FBB/BIN/TOVLA.DAT: No such file or directory\n"},
+        {"FBB", "tovla: errore 76 nell'apertura di @ROOT@/FBB/BIN: No such file or directory\n"},
+        {"", "tovla: errore 76 nell'apertura di @ROOT@/FBB: No such file or directory\n"},
+    };
+    for (const MissingCase& missingCase : missingCases) {
         TemporaryRoot root;
-        root.makeDirectory(made);
+        root.makeDirectory(missingCase.made);
         ProgramRun run = runProgram({"vus"}, root.path);
-        EXPECT_TRUE(sameBytes(notFound, run.standardOutput)) << "with only '" << made << "'";
+        EXPECT_TRUE(sameBytes(notFound, run.standardOutput)) << "with only '" << missingCase.made << "'";
         EXPECT_EQ(0, run.exitStatus);
-        EXPECT_EQ("", run.standardError);
+        EXPECT_EQ(withRoot(missingCase.standardError, root.path), run.standardError);
     }
 }
 
