@@ -153,6 +153,10 @@ void ConsoleWriter::writeBytes(std::string_view text)
 
 void ConsoleWriter::writeScreenBytes(std::string_view text)
 {
+    // From its first output on the writer holds the cursor hidden; a stop
+    // signal that shows it must know to hide it again.
+    if (!screen.started && !text.empty())
+        holdCursorHidden(true);
     ScreenBytes rendered;
     for (char byte : text) {
         rendered.size = 0;
@@ -219,6 +223,7 @@ void ConsoleWriter::finish()
 {
     if (mode != OutputMode::Screen || !screen.started)
         return;
+    holdCursorHidden(false);
     try {
         append(screenEnding.data(), screenEnding.size());
         flush();

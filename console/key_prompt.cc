@@ -44,10 +44,14 @@ void waitForKey(int inputDescriptor)
     keyByKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     keyByKey.c_cc[VMIN] = 1;
     keyByKey.c_cc[VTIME] = 0;
-    holdInputSettings(inputDescriptor, saved);
+    holdInputSettings(inputDescriptor, saved, keyByKey);
     // The change throws away every key typed before it, at the same moment,
     // so no key can slip in between.
-    if (tcsetattr(inputDescriptor, TCSAFLUSH, &keyByKey) == 0) {
+    int changed;
+    do
+        changed = tcsetattr(inputDescriptor, TCSAFLUSH, &keyByKey);
+    while (changed != 0 && errno == EINTR);
+    if (changed == 0) {
         char keys[64];
         ssize_t result;
         do

@@ -72,7 +72,6 @@ constexpr std::array<Glyph, 256> glyphTable = [] {
 
 // The writer's own control sequences, the ANSI and DEC ones that terminals
 // and their emulators have understood for decades.
-constexpr std::string_view hideCursor = "\x1b[?25l";
 constexpr std::string_view defaultRendition = "\x1b[0m";
 constexpr std::string_view rowUp = "\x1b[A";
 constexpr std::string_view rowDown = "\x1b[B";
@@ -92,7 +91,7 @@ constexpr std::size_t numberedLength(int count)
 // to 8 blanks, each of which may start a new row first; a move left goes up
 // a row and to any column; any other byte starts a new row and shows a glyph
 // of up to 3 bytes.
-constexpr std::size_t outputStartLength = hideCursor.size() + 1 + defaultRendition.size();
+constexpr std::size_t outputStartLength = cursorHiding.size() + 1 + defaultRendition.size();
 constexpr std::size_t longestClear = 2 * numberedLength(screenAreaRowLimit - 1) + 1
     + screenAreaRowLimit * eraseRow.size() + (screenAreaRowLimit - 1) * rowDown.size();
 constexpr std::size_t longestTab = 8 * (2 + 3);
@@ -190,7 +189,7 @@ void renderScreenByte(ScreenState& screen, int lineWidth, int& column, unsigned 
     if (!screen.started) {
         // The output starts at column 1 of the row the cursor stands on, in
         // the terminal's default colours, whatever an earlier program left.
-        out.add(hideCursor);
+        out.add(cursorHiding);
         out.add("\r");
         out.add(defaultRendition);
         screen.started = true;

@@ -65,3 +65,5 @@ void renderScreenByte(ScreenState& screen, int lineWidth, int& column, unsigned 
 /// What leaves the terminal as the run found it, once `Screen` mode has
 /// started: the cursor shown again.
 inline constexpr std::string_view screenEnding = "\x1b[?25h";
+/// What the first output of `Screen` mode starts with: the cursor hidden.
+inline constexpr std::string_view cursorHiding = "\x1b[?25l";

@@ -13,15 +13,23 @@ bool isConsole(int descriptor);
 /// sets from the environment) is UTF-8.
 ScreenTraits screenTraitsOf(int descriptor);
 
-/// From now on an interrupt, quit, termination or hang-up signal first shows
-/// the cursor on `outputDescriptor` again and puts back any input settings
-/// held below, then ends the process by the same signal. A signal that was
-/// ignored when the program started stays ignored. Calling it again changes
-/// nothing but the descriptor.
+/// From now on every signal whose default action ends the process first
+/// shows the cursor on `outputDescriptor` again and puts back any input
+/// settings held below, then ends the process by the same signal; a stop
+/// signal (SIGTSTP, SIGTTIN, SIGTTOU) does the same before the process
+/// stops, and when it is continued in the foreground hides the cursor again
+/// if the writer still holds it hidden and gives the held mode back. A signal that was ignored or handled when the
+/// program started stays so. Calling it again changes nothing but the
+/// descriptor.
 void restoreTerminalOnSignals(int outputDescriptor);
 
+/// Whether the writer holds the cursor hidden: from its first output in
+/// `Screen` mode until its end shows it again.
+void holdCursorHidden(bool hidden);
+
 /// The settings that a signal must put back on the terminal `descriptor`
-/// while the program holds it in a mode of its own.
-void holdInputSettings(int descriptor, const termios& settings);
+/// while the program holds it in a mode of its own, `inForce`, which a stop
+/// signal gives it again when the process is continued.
+void holdInputSettings(int descriptor, const termios& settings, const termios& inForce);
 /// The held settings are back in force; a signal need not touch them.
 void releaseInputSettings();

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -222,41 +222,25 @@ TEST(Terminal, UsageScreenAndMissingIndex)
     EXPECT_EQ("1", terminal.format("#{cursor_flag}"));
 }
 
-TEST(Terminal, InterruptedListingShowsTheCursorAgain)
-{
-    REQUIRE_TMUX();
-    TemporaryRoot root;
-    // The index is a pipe that the test holds open: the program lists what
-    // came through it and then waits for more.
-    root.makeDirectory("FBB/BIN");
-    std::string indexPath = root.path + "/FBB/BIN/TOVLA.DAT";
-    ASSERT_EQ(0, mkfifo(indexPath.c_str(), 0600));
-    int index = open(indexPath.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_LE(0, index);
-    std::string_view record = "VUS primo\r\n";
-    ASSERT_EQ(static_cast<ssize_t>(record.size()), write(index, record.data(), record.size()));
-
-    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + " vus", "C.UTF-8");
-    EXPECT_TRUE(eventually([&] { return terminal.shows("   primo"); }));
-    EXPECT_EQ("0", terminal.format("#{cursor_flag}"));
-    terminal.tmux("send-keys -t tovla C-c");
-    EXPECT_TRUE(eventually([&] { return terminal.finished(); }));
-    close(index);
-
-    EXPECT_EQ("130\n", terminal.file("status"));
-    EXPECT_EQ("1", terminal.format("#{cursor_flag}"));
-    EXPECT_EQ(std::string::npos, terminal.tmux("capture-pane -p -e -t tovla").find('\x1B'));
-}
-
 // An index whose second line is too long ends the listing with the index
 // still open; the test build's failing close then gives the fatal report.
 const std::string fatalIndex = "VUS a\r\nVUS " + std::string(32763, 'x') + "\r\n";
 
+// The program waits at the key prompt with the cursor hidden: the one place
+// where a run waits for a reason of its own. Its process id is in the file
+// "pid".
 struct KeyPrompt {
     explicit KeyPrompt(const TemporaryRoot& root)
-        : terminal(root, shellQuoted(TOVLA_FAILING_CLOSE_BINARY) + " vus", "C.UTF-8")
+        : KeyPrompt(root, "bash -c 'echo $$ > pid; exec \"$0\" vus' " + shellQuoted(TOVLA_FAILING_CLOSE_BINARY))
     {
     }
+
+    KeyPrompt(const TemporaryRoot& root, const std::string& command)
+        : terminal(root, command, "C.UTF-8")
+    {
+    }
+
+    pid_t program() const { return static_cast<pid_t>(std::stoi(terminal.file("pid"))); }
 
     // The prompt is on the screen and the program reads the keyboard key by key.
     bool waiting() const
@@ -313,6 +297,72 @@ TEST(Terminal, InterruptedKeyPromptPutsTheTerminalBack)
     EXPECT_EQ("130\n", prompt.terminal.file("status"));
     EXPECT_EQ(prompt.terminal.file("before"), prompt.terminal.file("after"));
     EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}"));
+}
+
+// Every signal whose default action ends the process shows the cursor again
+// and puts the terminal's settings back, then ends the program by itself.
+TEST(Terminal, SignalsThatEndTheRunShowTheCursorAgain)
+{
+    REQUIRE_TMUX();
+    for (int signalNumber :
+        {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN + 1}) {
+        TemporaryRoot root;
+        root.writeFile("FBB/BIN/TOVLA.DAT", fatalIndex);
+        KeyPrompt prompt(root);
+        ASSERT_TRUE(prompt.waiting()) << "signal " << signalNumber;
+        EXPECT_EQ("0", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
+        ASSERT_EQ(0, kill(prompt.program(), signalNumber));
+        ASSERT_TRUE(eventually([&] { return prompt.terminal.finished(); })) << "signal " << signalNumber;
+
+        EXPECT_EQ(std::to_string(128 + signalNumber) + "\n", prompt.terminal.file("status"));
+        EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
+        EXPECT_EQ(prompt.terminal.file("before"), prompt.terminal.file("after")) << "signal " << signalNumber;
+    }
+}
+
+bool stopped(pid_t process)
+{
+    std::string status = readWholeFile("/proc/" + std::to_string(process) + "/stat");
+    std::size_t end = status.rfind(')');
+    return end != std::string::npos && end + 2 < status.size() && status[end + 2] == 'T';
+}
+
+// A stop shows the cursor while the shell has the terminal; the run goes on
+// with it hidden once the shell continues it in the foreground. The shell
+// here has job control, as a user's has: without it the program's process
+// group would be orphaned, and the system would not stop it at all. The
+// terminal's shell starts with SIGTTIN and SIGTTOU ignored, which the
+// program would keep; `env` gives them their default action back. The shell
+// takes the terminal for its jobs through its standard error.
+TEST(Terminal, StoppedRunShowsTheCursorUntilItGoesOn)
+{
+    REQUIRE_TMUX();
+    for (int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        TemporaryRoot root;
+        root.writeFile("FBB/BIN/TOVLA.DAT", fatalIndex);
+        KeyPrompt prompt(root,
+            "bash -c 'exec 3>&2 2>/dev/tty; set -m; env --default-signal=TTIN,TTOU \"$0\" vus 2>&3 & "
+            "echo $! > pid; fg; until [ -e go ]; do sleep 0.05; done; fg' "
+                + shellQuoted(TOVLA_FAILING_CLOSE_BINARY));
+        ASSERT_TRUE(prompt.waiting()) << "signal " << signalNumber;
+        EXPECT_EQ("0", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
+        pid_t program = prompt.program();
+        ASSERT_EQ(0, kill(program, signalNumber));
+        EXPECT_TRUE(eventually([&] { return stopped(program); })) << "signal " << signalNumber;
+        EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
+
+        root.writeFile("go", "");
+        EXPECT_TRUE(eventually([&] { return !stopped(program); })) << "signal " << signalNumber;
+        EXPECT_TRUE(eventually([&] { return prompt.terminal.format("#{cursor_flag}") == "0"; }))
+            << "signal " << signalNumber;
+        // The key is taken at once and not echoed, as before the stop.
+        prompt.terminal.tmux("send-keys -t tovla x");
+        ASSERT_TRUE(eventually([&] { return prompt.terminal.finished(); })) << "signal " << signalNumber;
+        EXPECT_EQ("0\n", prompt.terminal.file("status")) << "signal " << signalNumber;
+        EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
+        EXPECT_FALSE(prompt.terminal.shows("x")) << "signal " << signalNumber;
+        EXPECT_EQ(prompt.terminal.file("before"), prompt.terminal.file("after")) << "signal " << signalNumber;
+    }
 }
 
 TEST(Terminal, NoKeyPromptWhenEitherStreamIsRedirected)
