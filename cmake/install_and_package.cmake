@@ -41,8 +41,9 @@ install(CODE [[
   else()
     set(tovlaSysconfDir "${CMAKE_INSTALL_PREFIX}/${tovlaSysconfDir}")
   endif()
-  set(TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
-  set(TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/tovla")
+  # The adapter holds both paths between single quotes.
+  string(REPLACE "'" "'\\''" TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
+  string(REPLACE "'" "'\\''" TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/tovla")
   configure_file("${tovlaBoardSource}/tovla" "${tovlaBoardBuilt}/tovla" @ONLY)
   file(INSTALL DESTINATION "${tovlaSysconfDir}/default" TYPE FILE RENAME tovla
     FILES "${tovlaBoardSource}/tovla.default")
