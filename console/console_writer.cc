@@ -114,11 +114,16 @@ void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)
         return writeScreenBytes(text);
-    if (!holdsLowBytes(text)) {
-        append(text.data(), text.size());
-        column += static_cast<int>(text.size());
-        return;
-    }
+    if (holdsLowBytes(text))
+        return writeSpecialBytes(text);
+    append(text.data(), text.size());
+    column += static_cast<int>(text.size());
+}
+
+// The rare redirected text with a byte below 0E, taken byte by byte; apart
+// from it, the road of a text is short enough to be taken into its callers.
+void ConsoleWriter::writeSpecialBytes(std::string_view text)
+{
     std::size_t plainStart = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
         unsigned char byte = static_cast<unsigned char>(text[index]);

@@ -62,6 +62,7 @@ struct ConsoleWriter {
 
 private:
     void writeBytes(std::string_view text);
+    void writeSpecialBytes(std::string_view text);
     void writeScreenBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 

@@ -35,29 +35,21 @@ RunError lineTooLong(const std::string& path)
 }
 
 // Classifies the bytes from `start` (a multiple of 64) to `count`, knowing
-// the bytes before and after them, one at a time.
-std::size_t classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
+// the bytes after them, one at a time.
+void classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
 {
-    std::size_t looseWordsEnd = 0;
     for (std::size_t word = start / 64; word < (count + 63) / 64; ++word) {
         classes.carriageReturns[word] = 0;
         classes.carriageReturnLineFeeds[word] = 0;
-        classes.looseLineFeeds[word] = 0;
     }
     for (std::size_t index = start; index < count; ++index) {
-        std::size_t word = index / 64;
+        if (bytes[index] != '\r')
+            continue;
         std::uint64_t bit = std::uint64_t{1} << (index % 64);
-        if (bytes[index] == '\r') {
-            classes.carriageReturns[word] |= bit;
-            if (index + 1 < count && bytes[index + 1] == '\n')
-                classes.carriageReturnLineFeeds[word] |= bit;
-        }
-        if (bytes[index] == '\n' && (index == 0 || bytes[index - 1] != '\r')) {
-            classes.looseLineFeeds[word] |= bit;
-            looseWordsEnd = word + 1;
-        }
+        classes.carriageReturns[index / 64] |= bit;
+        if (index + 1 < count && bytes[index + 1] == '\n')
+            classes.carriageReturnLineFeeds[index / 64] |= bit;
     }
-    return looseWordsEnd;
 }
 
 #if defined(__x86_64__)
@@ -78,11 +70,10 @@ bool hasAvx2()
 
 // Classifies the whole words of the `count` bytes, 64 bytes a turn; the
 // CR LF bits of a word are written once the next word's LF bits are known.
-[[gnu::target("avx2")]] std::size_t classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
+[[gnu::target("avx2")]] void classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
 {
     const __m256i carriageReturn = _mm256_set1_epi8('\r');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
-    std::size_t looseWordsEnd = 0;
     std::uint64_t carriageReturns = 0;
     std::uint64_t lineFeeds = 0;
     std::size_t words = count / 64;
@@ -90,13 +81,10 @@ bool hasAvx2()
         __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word));
         __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word + 32));
         std::uint64_t previousCarriageReturns = carriageReturns;
-        carriageReturns = bitsOf(low, high, carriageReturn);
         std::uint64_t previousLineFeeds = lineFeeds;
+        carriageReturns = bitsOf(low, high, carriageReturn);
         lineFeeds = bitsOf(low, high, lineFeed);
-        std::uint64_t loose = lineFeeds & ~(carriageReturns << 1 | previousCarriageReturns >> 63);
         classes.carriageReturns[word] = carriageReturns;
-        classes.looseLineFeeds[word] = loose;
-        looseWordsEnd = loose != 0 ? word + 1 : looseWordsEnd;
         if (word > 0)
             classes.carriageReturnLineFeeds[word - 1]
                 = previousCarriageReturns & (previousLineFeeds >> 1 | lineFeeds << 63);
@@ -105,30 +93,26 @@ bool hasAvx2()
         std::uint64_t lineFeedAfter = count > 64 * words && bytes[64 * words] == '\n';
         classes.carriageReturnLineFeeds[words - 1] = carriageReturns & (lineFeeds >> 1 | lineFeedAfter << 63);
     }
-    return looseWordsEnd;
 }
 #endif
 
 } // namespace
 
-std::size_t classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
+void classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
 {
-    return classifyOneByOneFrom(bytes, count, 0, classes);
+    classifyOneByOneFrom(bytes, count, 0, classes);
 }
 
-std::size_t classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
+void classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
 {
+    std::size_t done = 0;
 #if defined(__x86_64__)
     if (hasAvx2()) {
-        std::size_t looseWordsEnd = classifyWordsWithAvx2(bytes, count, classes);
-        std::size_t done = count - count % 64;
-        if (done == count)
-            return looseWordsEnd;
-        std::size_t restEnd = classifyOneByOneFrom(bytes, count, done, classes);
-        return restEnd != 0 ? restEnd : looseWordsEnd;
+        classifyWordsWithAvx2(bytes, count, classes);
+        done = count - count % 64;
     }
 #endif
-    return classifyBytesOneByOne(bytes, count, classes);
+    classifyOneByOneFrom(bytes, count, done, classes);
 }
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files)
@@ -142,13 +126,13 @@ void LineReader::open(const std::string& path)
     openIndexFile(path, files);
     block = allocateBuffer(indexBlockSize);
     line = allocateBuffer(maximumLineLength);
-    classMemory = allocateBuffer(3 * classWords * sizeof(std::uint64_t));
+    classMemory = allocateBuffer(2 * classWords * sizeof(std::uint64_t));
     if (!block || !line || !classMemory)
         throw RunError{
             RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
     // The memory comes from the allocator, suitably aligned for any word.
     auto* words = reinterpret_cast<std::uint64_t*>(classMemory.get());
-    classes = ByteClasses{words, words + classWords, words + 2 * classWords};
+    classes = ByteClasses{words, words + classWords};
 }
 
 bool LineReader::refill()
@@ -184,7 +168,7 @@ bool LineReader::refill()
     // The line ends of the whole block are found at once. The word after
     // the data counts as all CR, so that every search for a line end stops
     // there.
-    looseWordsEnd = classifyBytes(block.get(), count, classes);
+    classifyBytes(block.get(), count, classes);
     classes.carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
     scanning = false;
     return true;
@@ -192,31 +176,23 @@ bool LineReader::refill()
 
 void LineReader::startScan()
 {
-    std::uint64_t fromPosition = ~std::uint64_t{0} << (position % 64);
     scanWord = position / 64;
-    scanBits = classes.carriageReturns[scanWord] & fromPosition;
-    // A block with a NUL byte is left to the byte-by-byte road, which drops it.
-    nextLooseByte = blockHasNul ? position : count;
-    std::uint64_t loose = classes.looseLineFeeds[scanWord] & fromPosition;
-    for (std::size_t word = scanWord; word < looseWordsEnd && !blockHasNul; loose = classes.looseLineFeeds[++word]) {
-        if (loose != 0) {
-            nextLooseByte = 64 * word + static_cast<std::size_t>(std::countr_zero(loose));
-            break;
-        }
-    }
+    scanBits = classes.carriageReturns[scanWord] & ~std::uint64_t{0} << (position % 64);
     scanning = true;
 }
 
-// Takes the plain lines from the current position on: each ends at a CR
-// inside the block, the byte after that CR is in the block too, and it holds
-// no LF and no NUL, so it is its bytes as they stand. Stops at the first of
-// them that opens with `code` (any line, when `code` is empty) and yields
-// it in `found`; otherwise at the first line that is not plain, and yields
-// false. The CR bits are taken one after the other, so that finding a line
-// end waits for nothing the line before it did; the state of the search is
-// kept in locals while it runs.
-bool LineReader::takePlainLines(std::string_view code, std::string_view& found)
+// Takes the lines from the current position on that lie whole in the block
+// with the byte after them, in a block without NUL bytes: such a line is its
+// bytes as they stand, LF bytes and all, and is handed out where it is.
+// Stops at the first of them that opens with `code` (any line, when `code`
+// is empty) and yields it in `found`; otherwise at the first line that
+// reaches the end of the block, and yields false. The CR bits are taken one
+// after the other, so that finding a line end waits for nothing the line
+// before it did; the state of the search is kept in locals while it runs.
+bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
 {
+    if (blockHasNul)
+        return false;
     if (!scanning)
         startScan();
     const char* bytes = block.get();
@@ -227,9 +203,13 @@ bool LineReader::takePlainLines(std::string_view code, std::string_view& found)
         while (bits == 0)
             bits = classes.carriageReturns[++word];
         std::size_t end = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-        if (end + 1 >= count || nextLooseByte < end)
+        if (end + 1 >= count)
             break;
         bits &= bits - 1;
+        // Every LF inside a line is part of it, and so is a CR right after
+        // one: the line goes on to the next CR.
+        if (end > start && bytes[end - 1] == '\n')
+            continue;
         std::size_t length = end - start;
         if (length > maximumLineLength)
             throw lineTooLong(files.indexPath);
@@ -282,10 +262,10 @@ std::string_view LineReader::readLine()
 bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
 {
     while (!atEnd()) {
-        if (takePlainLines(code, found))
+        if (takeBlockLines(code, found))
             return true;
-        // The plain lines ran up to the end of the block: the next one may
-        // be plain in the next block.
+        // The lines ran up to the end of the block: the next one may lie
+        // whole in the next block.
         if (position == count)
             continue;
         std::string_view line = gatherLine();

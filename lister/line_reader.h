@@ -23,24 +23,21 @@ inline constexpr std::size_t maximumLineLength = 32766;
 /// the benchmark; 256 KiB and more took over twice as long.
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
 
-/// Where a block of the index holds a line end, one bit per byte in words
-/// of 64 (bit i % 64 of word i / 64 for byte i): the CR bytes; the CR bytes
-/// that an LF follows; and the loose LF bytes, those that do not come right
-/// after a CR (a block's first byte counts as coming after none).
+/// Where a block of the index holds a CR, one bit per byte in words of 64
+/// (bit i % 64 of word i / 64 for byte i): every CR, and the CR bytes that
+/// an LF follows.
 struct ByteClasses {
     std::uint64_t* carriageReturns;
     std::uint64_t* carriageReturnLineFeeds;
-    std::uint64_t* looseLineFeeds;
 };
 
 /// Fills the first (`count` + 63) / 64 words of the arrays of `classes` for
 /// the `count` bytes at `bytes`, the bits past `count` clear, with vector
-/// instructions where the processor is known to have them; yields one more
-/// than the last word with a loose LF, 0 when there is none.
-std::size_t classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
+/// instructions where the processor is known to have them.
+void classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
 /// The same, one byte at a time: the road where no vector instructions are
 /// known, and what the vector road is checked against.
-std::size_t classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
+void classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -68,7 +65,7 @@ public:
 
 private:
     bool refill();
-    bool takePlainLines(std::string_view code, std::string_view& found);
+    bool takeBlockLines(std::string_view code, std::string_view& found);
     void startScan();
     std::string_view gatherLine();
     void store(const char* bytes, std::size_t count);
@@ -82,15 +79,12 @@ private:
     /// The classes of the block's bytes, with one word more past the data.
     Buffer classMemory;
     ByteClasses classes{};
-    /// Where the search for line ends stands: the word of the next CR, the
-    /// CR bits of that word not yet taken, and the place of the first loose
-    /// LF (or NUL) at or after the current position. Invalid after a refill and
+    /// Where the search for line ends stands: the word of the next CR and
+    /// the CR bits of that word not yet taken. Invalid after a refill and
     /// after a line taken byte by byte.
     bool scanning = false;
     std::size_t scanWord = 0;
     std::uint64_t scanBits = 0;
-    std::size_t nextLooseByte = 0;
-    std::size_t looseWordsEnd = 0;
     bool ended = false;
     bool noMoreReads = false;
     Buffer line;

@@ -184,20 +184,17 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
 // The classes of `bytes` as `classify` gives them, each array read back to
 // the last word it must write; the words it leaves alone show as 0xA5 bytes.
 struct Classes {
-    std::vector<std::uint64_t> carriageReturns, carriageReturnLineFeeds, looseLineFeeds;
-    std::size_t looseWordsEnd = 0;
+    std::vector<std::uint64_t> carriageReturns, carriageReturnLineFeeds;
     bool operator==(const Classes&) const = default;
 };
 
-Classes classified(std::size_t (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
+Classes classified(void (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
 {
     std::size_t words = (bytes.size() + 63) / 64;
     std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
-    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten),
-        std::vector<std::uint64_t>(words, unwritten)};
-    classes.looseWordsEnd = classify(bytes.data(), bytes.size(),
-        ByteClasses{classes.carriageReturns.data(), classes.carriageReturnLineFeeds.data(),
-            classes.looseLineFeeds.data()});
+    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten)};
+    classify(bytes.data(), bytes.size(),
+        ByteClasses{classes.carriageReturns.data(), classes.carriageReturnLineFeeds.data()});
     return classes;
 }
 
@@ -221,9 +218,9 @@ TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
                 << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
         }
     }
-    // The reference itself, on a CR LF across two words and a loose LF.
-    std::string across = std::string(63, 'x') + "\r\n" + std::string(10, 'x') + "\n";
-    Classes expected{{std::uint64_t{1} << 63, 0}, {std::uint64_t{1} << 63, 0}, {0, std::uint64_t{1} << 11}, 2};
+    // The reference itself, on a CR LF across two words and a CR at the end.
+    std::string across = std::string(63, 'x') + "\r\n" + std::string(10, 'x') + "\r";
+    Classes expected{{std::uint64_t{1} << 63, std::uint64_t{1} << 11}, {std::uint64_t{1} << 63, 0}};
     EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
 }
 
