@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -36,11 +37,13 @@ bool sameIgnoringCase(std::string_view left, std::string_view right)
 
 // The entry of `directory` whose name is `name` without regard to case, the
 // bytewise smallest when several are; the exact name when none is, so that
-// the caller's next step reports what is missing.
-std::string matchIgnoringCase(const std::string& directory, std::string_view name)
+// the caller's next step reports what is missing. `listingError` is why the
+// directory could not be listed, 0 when it could.
+std::string matchIgnoringCase(const std::string& directory, std::string_view name, int& listingError)
 {
     std::string exact = childPath(directory, name);
     DIR* listing = opendir(directory.c_str());
+    listingError = listing == nullptr ? errno : 0;
     if (listing == nullptr)
         return exact;
     std::string best;
@@ -55,15 +58,30 @@ std::string matchIgnoringCase(const std::string& directory, std::string_view nam
 
 // Looks `name` up in `directory` the way the old system found names: the
 // exact name when it is there, otherwise a match without regard to case.
-// Yields its path; `status` and the result of `stat` tell what it is.
-int statIgnoringCase(const std::string& directory, std::string_view name, std::string& path, struct stat& status)
+// Yields its path; `status` and the result of `stat` tell what it is, and
+// `listingError` why the other spellings could not be looked for, if so.
+int statIgnoringCase(const std::string& directory, std::string_view name, std::string& path, struct stat& status,
+    int& listingError)
 {
+    listingError = 0;
     path = childPath(directory, name);
     int result = stat(path.c_str(), &status);
     if (result == 0 || errno != ENOENT)
         return result;
-    path = matchIgnoringCase(directory, name);
+    path = matchIgnoringCase(directory, name, listingError);
     return stat(path.c_str(), &status);
+}
+
+// The failure of a name that is missing as it was asked for. When its
+// directory could not be listed, it may be there in another case, and the
+// reason says so: the sysop would otherwise look for what is plainly there.
+RunError missing(FailedCall call, int systemError, const std::string& path, const std::string& directory,
+    int listingError, std::uintptr_t address)
+{
+    RunError error = systemFailure(call, systemError, path, address);
+    if (listingError != 0)
+        error.reason.append("; ").append(directory).append(" non si può elencare: ").append(std::strerror(listingError));
+    return error;
 }
 
 // Raises `RunError` 75 for anything but a regular file: the data of a FIFO,
@@ -96,19 +114,23 @@ std::string findArticleIndex(std::string_view root)
     std::string directory = root.empty() ? std::string("/") : std::string(root);
     std::string path;
     struct stat status;
+    int listingError = 0;
     for (std::string_view name : {"FBB", "BIN"}) {
-        if (statIgnoringCase(directory, name, path, status) != 0) {
+        if (statIgnoringCase(directory, name, path, status, listingError) != 0) {
             // A directory we may not look into is there all the same; opening
             // the file through it reports the refusal.
             if (errno != EACCES)
-                throw systemFailure(FailedCall::FindDirectory, errno, path, callerAddress());
+                throw missing(FailedCall::FindDirectory, errno, path, directory, listingError, callerAddress());
         } else if (!S_ISDIR(status.st_mode)) {
             throw systemFailure(FailedCall::FindDirectory, ENOTDIR, path, callerAddress());
         }
         directory = path;
     }
-    // Whatever the file turns out to be, opening it tells.
-    statIgnoringCase(directory, "TOVLA.DAT", path, status);
+    // Whatever the file turns out to be, opening it tells; only a name that
+    // cannot be looked for in other cases is told here.
+    if (statIgnoringCase(directory, "TOVLA.DAT", path, status, listingError) != 0 && errno == ENOENT
+        && listingError != 0)
+        throw missing(FailedCall::OpenIndex, ENOENT, path, directory, listingError, callerAddress());
     return path;
 }
 

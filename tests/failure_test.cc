@@ -53,20 +53,34 @@ struct ShellCase {
     std::string standardError;
 };
 
-// CI runs as root, whom no file permission stops, so an unreadable file is
-// read by an unprivileged user, with a copy of the program it may run.
-void unreadableIndex(const TemporaryRoot& root)
+// CI runs as root, whom no file permission stops, so a file or directory
+// kept from the board's user is tried by an unprivileged user, with a copy
+// of the program it may run.
+void copyProgramForAnotherUser(const TemporaryRoot& root)
 {
     namespace fs = std::filesystem;
-    root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords);
-    fs::permissions(root.path + "/FBB/BIN/TOVLA.DAT", fs::perms::none);
-    fs::permissions(root.path,
-        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-            | fs::perms::others_exec);
+    const fs::perms readAndRun = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(root.path, readAndRun);
     fs::copy_file(TOVLA_BINARY, root.path + "/tovla");
-    fs::permissions(root.path + "/tovla",
-        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-            | fs::perms::others_exec);
+    fs::permissions(root.path + "/tovla", readAndRun);
+}
+
+void unreadableIndex(const TemporaryRoot& root)
+{
+    root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords);
+    std::filesystem::permissions(root.path + "/FBB/BIN/TOVLA.DAT", std::filesystem::perms::none);
+    copyProgramForAnotherUser(root);
+}
+
+// A directory that may be entered but not listed holds the index under a
+// lower-case name: the program cannot find it, and says why it could not.
+void unlistableDirectory(const TemporaryRoot& root)
+{
+    namespace fs = std::filesystem;
+    root.writeFile("FBB/BIN/tovla.dat", threeRecords);
+    fs::permissions(root.path + "/FBB/BIN", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    copyProgramForAnotherUser(root);
 }
 
 const std::string asAnotherUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
@@ -85,6 +99,10 @@ const ShellCase shellCases[] = {
         "exec \"$TOVLA\" dir", notFound, "tovla: errore 76 nell'apertura di @ROOT@/FBB: Not a directory\n"},
     {"the index is unreadable", unreadableIndex, "exec " + asAnotherUser + "\"$TOVLA_ROOT/tovla\" dir", "",
         "tovla: errore 75 nell'apertura di " + indexPath + ": Permission denied\n"},
+    {"a lower-case name in a directory that cannot be listed", unlistableDirectory,
+        "exec " + asAnotherUser + "\"$TOVLA_ROOT/tovla\" dir", notFound,
+        "tovla: errore 53 nell'apertura di " + indexPath
+            + ": No such file or directory; @ROOT@/FBB/BIN non si può elencare: Permission denied\n"},
     {"a root longer than any path may be",
         [](const TemporaryRoot& root) { root.writeFile("FBB/BIN/TOVLA.DAT", threeRecords); },
         "TOVLA_ROOT=/$(printf '%5000s' '' | tr ' ' x) exec \"$TOVLA\" dir 2>&1 | sed 's/xx*/X/'",
@@ -179,13 +197,13 @@ TEST(Failures, OnlyARegularFileIsRead)
     }
 }
 
-// A long argument list under a memory limit: wherever the limit makes the
-// memory run out, the run tells it and ends with 0, and at some limit that
-// is in joining the arguments. Below the limits at which the kernel can load
-// the program at all it ends the exec by SIGSEGV, before the program runs:
-// those runs, the ones before the first that the program itself tells of,
-// are left out.
-// Sanitizers cannot run under such a limit.
+// A long argument list under a memory limit, at limits from far too little
+// to enough: wherever memory runs out, the run tells it on standard error
+// and ends with 0, and at some limit that is in joining the arguments. At
+// the lowest limits the program cannot even be loaded: the kernel ends the
+// exec by SIGSEGV, or the exec fails and prlimit says so with status 126.
+// Those runs come before any other and are left out. Sanitizers cannot run
+// under such a limit.
 TEST(Failures, MemoryRunningOutForTheArguments)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -193,24 +211,32 @@ TEST(Failures, MemoryRunningOutForTheArguments)
 #endif
     TemporaryRoot root;
     std::string command = "big=$(printf '%120000s' '' | tr ' ' x); arguments=(); "
-                          "for i in $(seq 15); do arguments+=(\"$big\"); done; loaded=; "
+                          "for i in $(seq 15); do arguments+=(\"$big\"); done; "
                           "for limit in $(seq 1000 250 12000); do "
                           "said=$(prlimit --as=$((limit * 1000)) \"$TOVLA\" \"${arguments[@]}\" dir 2>&1 >/dev/null); "
-                          "status=$?; case $said in tovla:*) loaded=yes ;; esac; "
-                          "[ -n \"$loaded\" ] && printf '%s\\nstatus %s\\n' \"$said\" $status; done";
+                          "echo \"$? ${said//$'\\n'/|}\"; done";
     ProgramRun run = runShell(command, root.path);
-    std::set<std::string> lines;
-    std::istringstream output(run.standardOutput);
-    for (std::string line; std::getline(output, line);)
-        lines.insert(line);
     EXPECT_EQ(0, run.exitStatus);
-    EXPECT_EQ(1u, lines.count("tovla: errore 14 senza memoria")) << run.standardOutput;
-    for (const std::string& line : lines) {
-        EXPECT_TRUE(line == "status 0" || line == "tovla: errore 14 senza memoria"
-            || line == "tovla: errore 7 all'avvio: memoria esaurita"
-            || line == withRoot("tovla: errore 76 nell'apertura di @ROOT@/FBB: No such file or directory", root.path))
-            << line;
+
+    const std::set<std::string> told = {"tovla: errore 14 senza memoria", "tovla: errore 7 all'avvio: memoria esaurita",
+        withRoot("tovla: errore 76 nell'apertura di @ROOT@/FBB: No such file or directory", root.path)};
+    bool loaded = false;
+    bool joining = false;
+    std::istringstream output(run.standardOutput);
+    for (std::string line; std::getline(output, line);) {
+        std::size_t blank = line.find(' ');
+        std::string status = line.substr(0, blank);
+        std::string said = line.substr(blank + 1);
+        bool notLoaded = status == "126" || (status == "139" && said.empty());
+        if (!loaded && notLoaded)
+            continue;
+        loaded = true;
+        EXPECT_EQ("0", status) << line;
+        EXPECT_EQ(1u, told.count(said)) << line;
+        joining = joining || said == "tovla: errore 14 senza memoria";
     }
+    EXPECT_TRUE(loaded) << run.standardOutput;
+    EXPECT_TRUE(joining) << run.standardOutput;
 }
 
 // Through the seam. The replaced calls are plain functions, so what they
