@@ -115,8 +115,9 @@ void classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
     classifyOneByOneFrom(bytes, count, done, classes);
 }
 
-LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files)
+LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped)
     : beforeRead(beforeRead)
+    , dropped(dropped)
     , files(files)
 {
 }
@@ -153,17 +154,45 @@ bool LineReader::refill()
         throw systemFailure(FailedCall::ReadIndex, errno, files.indexPath, callerAddress());
 
     count = static_cast<std::size_t>(result);
-    if (const void* end = std::memchr(block.get(), ctrlZ, count)) {
-        // Whatever follows the first Ctrl-Z is not data, and is never read.
-        count = static_cast<std::size_t>(static_cast<const char*>(end) - block.get());
-        noMoreReads = true;
-    }
+    blockRead = count;
+    endAtCtrlZ();
     if (result == 0)
         noMoreReads = true;
     if (count == 0) {
         ended = true;
         return false;
     }
+    classifyBlock();
+    return true;
+}
+
+void LineReader::endAtCtrlZ()
+{
+    // Whatever follows the first Ctrl-Z is not data, and is never read.
+    if (const void* end = std::memchr(block.get() + position, ctrlZ, count - position)) {
+        count = static_cast<std::size_t>(static_cast<const char*>(end) - block.get());
+        ctrlZPosition = count;
+        metCtrlZ = true;
+        noMoreReads = true;
+    }
+}
+
+bool LineReader::passCtrlZ()
+{
+    if (!atEnd() || !metCtrlZ)
+        return false;
+    metCtrlZ = false;
+    ended = false;
+    noMoreReads = false;
+    position = ctrlZPosition + 1;
+    count = blockRead;
+    endAtCtrlZ();
+    classifyBlock();
+    return true;
+}
+
+void LineReader::classifyBlock()
+{
     blockHasNul = std::memchr(block.get(), 0, count) != nullptr;
     // The line ends of the whole block are found at once. The word after
     // the data counts as all CR, so that every search for a line end stops
@@ -171,7 +200,6 @@ bool LineReader::refill()
     classifyBytes(block.get(), count, classes);
     classes.carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
     scanning = false;
-    return true;
 }
 
 void LineReader::startScan()
@@ -211,8 +239,12 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
         if (end > start && bytes[end - 1] == '\n')
             continue;
         std::size_t length = end - start;
-        if (length > maximumLineLength)
+        if (length > maximumLineLength && code.empty()) {
+            drop(bytes + start + maximumLineLength, length - maximumLineLength);
+            length = maximumLineLength;
+        } else if (length > maximumLineLength) {
             throw lineTooLong(files.indexPath);
+        }
         std::size_t next = end + 1 + (classes.carriageReturnLineFeeds[end / 64] >> (end % 64) & 1);
         if (code.empty() || (length >= 3 && std::memcmp(bytes + start, code.data(), 3) == 0)) {
             found = std::string_view(bytes + start, length);
@@ -238,15 +270,29 @@ void LineReader::store(const char* bytes, std::size_t length)
     while (length > 0) {
         const void* nul = blockHasNul ? std::memchr(bytes, 0, length) : nullptr;
         std::size_t kept = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : length;
-        if (kept > maximumLineLength - lineLength)
-            throw lineTooLong(files.indexPath);
+        std::size_t room = maximumLineLength - lineLength;
+        if (kept > room) {
+            drop(bytes + room, kept - room);
+            kept = room;
+        }
         std::memcpy(line.get() + lineLength, bytes, kept);
         lineLength += kept;
         // A NUL byte is dropped, and the line goes on after it.
-        std::size_t taken = nul ? kept + 1 : kept;
+        if (nul && dropped.action)
+            dropped.action(dropped.context, std::string_view(static_cast<const char*>(nul), 1));
+        std::size_t taken = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) + 1 : length;
         bytes += taken;
         length -= taken;
     }
+}
+
+// The bytes of a line beyond its longest length end the listing; only the
+// index checker reads on, and is shown them.
+void LineReader::drop(const char* bytes, std::size_t length)
+{
+    if (!dropped.action)
+        throw lineTooLong(files.indexPath);
+    dropped.action(dropped.context, std::string_view(bytes, length));
 }
 
 std::string_view LineReader::readLine()
@@ -299,8 +345,10 @@ std::string_view LineReader::gatherLine()
                 position += span + 1;
                 if (block[position] == '\n')
                     ++position;
-                if (span > maximumLineLength)
-                    throw lineTooLong(files.indexPath);
+                if (span > maximumLineLength) {
+                    drop(start + maximumLineLength, span - maximumLineLength);
+                    span = maximumLineLength;
+                }
                 return std::string_view(start, span);
             }
             store(start, span);

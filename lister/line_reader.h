@@ -16,6 +16,16 @@ struct BeforeRead {
     void* context = nullptr;
 };
 
+/// What the reader is shown of the bytes it takes out of a line: each NUL
+/// byte on its own, and in a line too long every byte beyond
+/// `maximumLineLength`. The listing leaves it empty, and a line too long
+/// then raises `RunError` 5; the index checker counts these bytes instead,
+/// and the line is handed out without them.
+struct DroppedBytes {
+    void (*action)(void* context, std::string_view bytes) = nullptr;
+    void* context = nullptr;
+};
+
 /// The longest line the index may hold; one byte more raises `RunError` 5.
 inline constexpr std::size_t maximumLineLength = 32766;
 /// How much of the index one read asks for: with the line ends found a
@@ -46,7 +56,7 @@ class LineReader {
 public:
     /// `beforeRead` runs before every read of the file; the open file is
     /// recorded in `files`, so that the end of the run can close it.
-    LineReader(BeforeRead beforeRead, OpenFiles& files);
+    LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped = {});
 
     /// Opens the file at `path`; `RunError` 53, 75, 70, or 7 without memory.
     void open(const std::string& path);
@@ -60,20 +70,33 @@ public:
     /// `readLine` would give it; false at the end of the data. A line too
     /// long raises `RunError` 5 whether or not it opens with the code.
     bool readLineOpeningWith(std::string_view code, std::string_view& line);
+    /// When the data ended at a Ctrl-Z, takes the bytes after it as data
+    /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
+    /// yields false. The listing never calls it.
+    bool passCtrlZ();
     /// Closes the file; the reader cannot be used afterwards.
     void close();
 
 private:
     bool refill();
+    void endAtCtrlZ();
+    void classifyBlock();
     bool takeBlockLines(std::string_view code, std::string_view& found);
     void startScan();
     std::string_view gatherLine();
     void store(const char* bytes, std::size_t count);
+    void drop(const char* bytes, std::size_t count);
 
     BeforeRead beforeRead;
+    DroppedBytes dropped;
     OpenFiles& files;
     Buffer block;
     std::size_t count = 0;
+    /// The bytes the last read gave, a Ctrl-Z and what follows it included.
+    std::size_t blockRead = 0;
+    /// Whether the data ends at a Ctrl-Z, the byte at `ctrlZPosition`.
+    bool metCtrlZ = false;
+    std::size_t ctrlZPosition = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
     /// The classes of the block's bytes, with one word more past the data.
