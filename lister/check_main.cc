@@ -1,0 +1,221 @@
+// tovla-check: tells the sysop what in an index file tovla reads otherwise
+// than it was meant, line by line, with the lister's own reader.
+
+#include "console/run_error.h"
+#include "lister/category_table.h"
+#include "lister/index_check.h"
+#include "lister/index_file.h"
+#include "lister/line_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view programName = "tovla-check";
+
+constexpr std::string_view helpText
+    = "Uso: tovla-check [OPZIONE]... [FILE]...\n"
+      "Controlla un indice degli articoli di tovla e dice, riga per riga, che cosa\n"
+      "tovla vi legge altrimenti da come è scritto. Senza FILE controlla l'indice\n"
+      "che tovla legge: FBB/BIN/TOVLA.DAT sotto $TOVLA_ROOT (o sotto /).\n"
+      "\n"
+      "  -q, --quiet    solo errori e avvisi, senza il riepilogo di ogni file\n"
+      "      --strict   esce con 1 anche quando ci sono soltanto avvisi\n"
+      "      --help     mostra questo aiuto ed esce\n"
+      "      --version  mostra la versione ed esce\n"
+      "\n"
+      "Stato di uscita: 0 senza errori, 1 con errori (con --strict anche con avvisi),\n"
+      "2 quando un file non si può leggere.\n"
+      "Ogni messaggio è spiegato in tovla-check(1).\n";
+
+struct Options {
+    bool quiet = false;
+    bool strict = false;
+    std::vector<std::string> files;
+};
+
+// Standard output goes through the C library's buffer; whether every write
+// went through is asked once, at the end.
+void print(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void tellStandardError(std::string_view message)
+{
+    // What was found before comes first.
+    std::fflush(stdout);
+    std::string line = std::string(programName) + ": " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void tellFindings(const std::string& path, IndexCheck& check)
+{
+    for (const Finding& finding : check.findings) {
+        print(path);
+        print(":");
+        print(std::to_string(finding.line));
+        print(finding.severity == Severity::Error ? ": errore: " : ": avviso: ");
+        print(finding.message);
+        print("\n");
+    }
+    check.findings.clear();
+}
+
+void tellSummary(const std::string& path, const IndexCheck& check)
+{
+    std::size_t total = 0;
+    for (std::size_t count : check.records)
+        total += count;
+    std::string line = path;
+    line.append(": record ").append(std::to_string(total)).append(" (");
+    for (std::size_t index = 0; index < CategoryTable.size(); ++index) {
+        if (index > 0)
+            line.append(", ");
+        line.append(CategoryTable[index].code).append(" ").append(std::to_string(check.records[index]));
+    }
+    line.append("), altre righe ").append(std::to_string(check.otherLines));
+    line.append(", errori ").append(std::to_string(check.errors));
+    line.append(", avvisi ").append(std::to_string(check.warnings)).append("\n");
+    print(line);
+}
+
+// A FIFO without a writer would keep the open waiting, and a device such as
+// /dev/zero would be read for ever: only a regular file is read, as tovla
+// itself does.
+void refuseAnythingButARegularFile(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+        throw RunError{75, "nell'apertura di " + path + ": non è un file regolare", 0};
+}
+
+// Checks one file and tells its findings; false when it cannot be read.
+bool checkFile(const std::string& path, const Options& options, IndexCheck& check)
+{
+    OpenFiles files;
+    try {
+        refuseAnythingButARegularFile(path);
+        LineReader reader(BeforeRead{}, files, DroppedBytes{noteDroppedBytes, &check});
+        reader.open(path);
+        while (!reader.atEnd()) {
+            checkLine(check, reader.readLine());
+            tellFindings(path, check);
+        }
+        if (reader.passCtrlZ()) {
+            check.passedCtrlZ = true;
+            check.ctrlZLine = check.lineNumber ? check.lineNumber : 1;
+            do {
+                while (!reader.atEnd())
+                    countIgnoredLine(check, reader.readLine());
+            } while (reader.passCtrlZ());
+        }
+        reader.close();
+    } catch (const RunError& error) {
+        tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+        try {
+            closeIndexFile(files);
+        } catch (const RunError&) {
+        }
+        return false;
+    }
+    finishCheck(check);
+    tellFindings(path, check);
+    if (!options.quiet)
+        tellSummary(path, check);
+    return true;
+}
+
+// Reads the options; yields false, having said why, on one it does not know.
+bool readOptions(int argumentCount, char** arguments, Options& options, int& exitStatus)
+{
+    bool optionsEnded = false;
+    for (int index = 1; index < argumentCount; ++index) {
+        std::string_view argument = arguments[index];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            options.files.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "-q" || argument == "--quiet") {
+            options.quiet = true;
+        } else if (argument == "--strict") {
+            options.strict = true;
+        } else if (argument == "--help") {
+            print(helpText);
+            exitStatus = 0;
+            return false;
+        } else if (argument == "--version") {
+            print(std::string(programName) + " (Tovla) " TOVLA_VERSION "\n");
+            exitStatus = 0;
+            return false;
+        } else {
+            tellStandardError("opzione non valida: '" + std::string(argument) + "'\nProvare '"
+                + std::string(programName) + " --help' per maggiori informazioni.");
+            exitStatus = 2;
+            return false;
+        }
+    }
+    return true;
+}
+
+int run(int argumentCount, char** arguments)
+{
+    Options options;
+    int exitStatus = 0;
+    if (!readOptions(argumentCount, arguments, options, exitStatus))
+        return exitStatus;
+
+    if (options.files.empty()) {
+        const char* root = std::getenv("TOVLA_ROOT");
+        try {
+            options.files.push_back(findArticleIndex(root ? root : ""));
+        } catch (const RunError& error) {
+            tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+            return 2;
+        }
+    }
+
+    bool unreadable = false;
+    bool failed = false;
+    for (const std::string& path : options.files) {
+        IndexCheck check;
+        if (!checkFile(path, options, check))
+            unreadable = true;
+        else if (check.errors > 0 || (options.strict && check.warnings > 0))
+            failed = true;
+    }
+    return unreadable ? 2 : failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argumentCount, char** arguments)
+{
+    int exitStatus;
+    try {
+        exitStatus = run(argumentCount, arguments);
+    } catch (const std::bad_alloc&) {
+        tellStandardError("memoria esaurita");
+        return 2;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        int systemError = errno;
+        std::string message = "nella scrittura dello standard output: ";
+        message += std::strerror(systemError);
+        std::fwrite(programName.data(), 1, programName.size(), stderr);
+        std::fwrite(": ", 1, 2, stderr);
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fwrite("\n", 1, 1, stderr);
+        return 2;
+    }
+    return exitStatus;
+}

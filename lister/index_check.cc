@@ -1,0 +1,464 @@
+#include "lister/index_check.h"
+
+#include "lister/line_reader.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A record's text stands behind three blanks on a line of 80 columns; a
+// longer one is moved whole to the next line.
+constexpr std::size_t longestTextThatFits = 80 - 3;
+
+// Where the heading's columns end: page, issue number and year, counted
+// from 1 as the file's columns are.
+constexpr std::size_t pageEnd = 63;
+constexpr std::size_t issueEnd = 70;
+constexpr std::size_t yearEnd = 77;
+
+bool isUpper(char byte)
+{
+    return byte >= 'A' && byte <= 'Z';
+}
+
+bool isLetterOrDigit(char byte)
+{
+    return isUpper(byte) || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+}
+
+char upper(char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+bool isCode(const char* bytes)
+{
+    return codeOf(std::string_view(bytes, 3)) < CategoryTable.size();
+}
+
+// Whether `line` opens with a word of three letters, one that is not
+// followed by a letter or a digit.
+bool opensWithThreeLetterWord(std::string_view line)
+{
+    for (std::size_t index = 0; index < 3; ++index) {
+        if (index >= line.size() || upper(line[index]) < 'A' || upper(line[index]) > 'Z')
+            return false;
+    }
+    return line.size() == 3 || !isLetterOrDigit(line[3]);
+}
+
+// Whether the three-letter word opening `line` is a code in another case.
+bool opensWithCodeInAnyCase(std::string_view line)
+{
+    if (!opensWithThreeLetterWord(line))
+        return false;
+    char word[3] = {upper(line[0]), upper(line[1]), upper(line[2])};
+    return isCode(word);
+}
+
+std::string number(std::size_t value)
+{
+    return std::to_string(value);
+}
+
+std::string hex(unsigned char byte)
+{
+    const char* digits = "0123456789ABCDEF";
+    return std::string{digits[byte >> 4], digits[byte & 15]};
+}
+
+// A byte of the file as a message shows it: printable ASCII between quotes,
+// anything else as two hexadecimal digits.
+std::string shown(char byte)
+{
+    if (byte > ' ' && byte < 0x7F && byte != '"')
+        return std::string("\"") + byte + "\"";
+    return "il byte " + hex(static_cast<unsigned char>(byte));
+}
+
+std::string codeList()
+{
+    std::string list;
+    for (const Category& category : CategoryTable) {
+        if (!list.empty())
+            list += ' ';
+        list += category.code;
+    }
+    return list;
+}
+
+void add(IndexCheck& check, Severity severity, std::string message, std::size_t line = 0)
+{
+    ++(severity == Severity::Error ? check.errors : check.warnings);
+    check.findings.push_back(Finding{line ? line : check.lineNumber, severity, std::move(message)});
+}
+
+void feed(MergedLines& merged, std::string_view bytes)
+{
+    for (char byte : bytes) {
+        if (byte == '\n' || byte == '\r') {
+            merged.lineFeeds += byte == '\n';
+            merged.inOpening = true;
+            merged.openingLength = 0;
+        } else if (merged.inOpening) {
+            merged.opening[merged.openingLength++] = byte;
+            if (merged.openingLength == 3) {
+                merged.records += isCode(merged.opening);
+                merged.inOpening = false;
+            }
+        }
+    }
+}
+
+// What the control bytes do on the console, where the users of the board
+// read the listing.
+struct ControlByte {
+    const char* name;
+    const char* effect;
+};
+
+const char* symbolOnly = "sulla console è un simbolo, sul terminale di un utente può non vedersi o fare altro";
+
+ControlByte controlByte(unsigned char byte)
+{
+    static const char* const names[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "TAB", "LF",
+        "VT", "FF", "CR", "SO", "SI", "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB",
+        "ESC", "FS", "GS", "RS", "US"};
+    switch (byte) {
+    case 0x07:
+        return {names[byte], "suona il campanello"};
+    case 0x08:
+        return {names[byte], "sulla console è un simbolo, sul terminale di un utente cancella il carattere prima"};
+    case 0x09:
+        return {names[byte], "va alla colonna multipla di 8 seguente, così le colonne non tornano"};
+    case 0x0B:
+        return {names[byte], "porta il cursore in cima allo schermo"};
+    case 0x0C:
+        return {names[byte], "cancella lo schermo"};
+    case 0x1B:
+        return {names[byte], "sulla console è un simbolo, sul terminale di un utente apre una sequenza di controllo"};
+    case 0x1C:
+        return {names[byte], "sposta il cursore a destra"};
+    case 0x1D:
+        return {names[byte], "sposta il cursore a sinistra"};
+    case 0x1E:
+        return {names[byte], "sposta il cursore in su"};
+    case 0x1F:
+        return {names[byte], "sposta il cursore in giù"};
+    case 0x7F:
+        return {"DEL", symbolOnly};
+    default:
+        return {names[byte], symbolOnly};
+    }
+}
+
+// The length of the UTF-8 sequence of two to four bytes that starts `text`,
+// or 0 when there is none.
+std::size_t utf8Length(std::string_view text)
+{
+    auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    auto continues = [&](std::size_t index, unsigned lowest, unsigned highest) {
+        return index < text.size() && byte(index) >= lowest && byte(index) <= highest;
+    };
+    unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continues(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned lowest = lead == 0xE0 ? 0xA0 : 0x80;
+        unsigned highest = lead == 0xED ? 0x9F : 0xBF;
+        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned lowest = lead == 0xF0 ? 0x90 : 0x80;
+        unsigned highest = lead == 0xF4 ? 0x8F : 0xBF;
+        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The accented letters of Italian in Latin-1; in code page 437 these bytes
+// are box lines and mathematical signs, which an article title hardly has
+// next to a letter.
+bool isLatin1Accent(unsigned char byte)
+{
+    switch (byte) {
+    case 0xC0: // À
+    case 0xC8: // È
+    case 0xC9: // É
+    case 0xCC: // Ì
+    case 0xD2: // Ò
+    case 0xD9: // Ù
+    case 0xE0: // à
+    case 0xE1: // á
+    case 0xE8: // è
+    case 0xE9: // é
+    case 0xEC: // ì
+    case 0xED: // í
+    case 0xF2: // ò
+    case 0xF3: // ó
+    case 0xF9: // ù
+    case 0xFA: // ú
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAsciiLetter(std::string_view text, std::size_t index)
+{
+    return index < text.size() && upper(text[index]) >= 'A' && upper(text[index]) <= 'Z';
+}
+
+bool isHexDigit(char byte)
+{
+    return (byte >= '0' && byte <= '9') || (upper(byte) >= 'A' && upper(byte) <= 'F');
+}
+
+// The bytes of a text that the users would not see as the sysop meant them:
+// control bytes, text in another character set, escapes written out.
+void checkText(IndexCheck& check, std::string_view text, bool lineFeedsAllowed)
+{
+    std::size_t utf8Characters = 0;
+    std::string firstUtf8;
+    std::size_t latin1Bytes = 0;
+    unsigned char firstLatin1 = 0;
+    std::string firstEscape;
+    bool controlSeen[128] = {};
+    unsigned char controlOrder[34];
+    std::size_t controls = 0;
+
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        unsigned char byte = static_cast<unsigned char>(text[index]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+            continue;
+        if (byte == '\\') {
+            if (firstEscape.empty() && index + 3 < text.size() && (text[index + 1] == 'x' || text[index + 1] == 'X')
+                && isHexDigit(text[index + 2]) && isHexDigit(text[index + 3]))
+                firstEscape = std::string(text.substr(index, 4));
+        } else if (byte < 0x20 || byte == 0x7F) {
+            if ((byte == '\n' || byte == '\r') && lineFeedsAllowed)
+                continue;
+            if (!controlSeen[byte]) {
+                controlSeen[byte] = true;
+                controlOrder[controls++] = byte;
+            }
+        } else if (std::size_t length = utf8Length(text.substr(index))) {
+            if (utf8Characters++ == 0) {
+                for (std::size_t part = 0; part < length; ++part)
+                    firstUtf8 += (part ? " " : "") + hex(static_cast<unsigned char>(text[index + part]));
+            }
+            index += length - 1;
+        } else if (isLatin1Accent(byte) && (isAsciiLetter(text, index + 1) || (index > 0 && isAsciiLetter(text, index - 1)))) {
+            if (latin1Bytes++ == 0)
+                firstLatin1 = byte;
+        }
+    }
+
+    if (utf8Characters)
+        add(check, Severity::Warning,
+            "testo in UTF-8, non in code page 437 (caratteri: " + number(utf8Characters) + ", il primo " + firstUtf8
+                + ")");
+    if (latin1Bytes)
+        add(check, Severity::Warning,
+            "testo in Latin-1, non in code page 437 (lettere accentate: " + number(latin1Bytes) + ", la prima "
+                + hex(firstLatin1) + "; in code page 437 à è é ì ò ù sono 85 8A 82 8D 95 97)");
+    if (!firstEscape.empty())
+        add(check, Severity::Warning,
+            "\"" + firstEscape + "\" scritto per esteso: tovla stampa le quattro lettere, non il byte "
+                + firstEscape.substr(2));
+    for (std::size_t index = 0; index < controls; ++index) {
+        ControlByte control = controlByte(controlOrder[index]);
+        add(check, Severity::Warning,
+            "byte di controllo " + hex(controlOrder[index]) + " (" + control.name + "): " + control.effect);
+    }
+}
+
+// Where the digits end of the three numbers that close `text`, blank
+// separated, as columns of the file; false when the text does not end so.
+bool endColumnsOfNumbers(std::string_view line, std::size_t (&ends)[3])
+{
+    std::size_t end = line.size();
+    while (end > 4 && line[end - 1] == ' ')
+        --end;
+    for (int field = 2; field >= 0; --field) {
+        std::size_t start = end;
+        while (start > 4 && line[start - 1] >= '0' && line[start - 1] <= '9')
+            --start;
+        if (start == end || start <= 4 || line[start - 1] != ' ')
+            return false;
+        ends[field] = end;
+        end = start;
+        while (end > 4 && line[end - 1] == ' ')
+            --end;
+    }
+    return true;
+}
+
+void checkRecordLayout(IndexCheck& check, std::string_view line, std::size_t code)
+{
+    if (line.size() > 3 && line[3] != ' ')
+        add(check, Severity::Warning,
+            "dopo il codice " + std::string(CategoryTable[code].code) + " c'è " + shown(line[3])
+                + " e non un blank: tovla non stampa la colonna 4");
+    std::size_t textLength = line.size() > 4 ? line.size() - 4 : 0;
+    if (textLength > longestTextThatFits) {
+        add(check, Severity::Warning,
+            "testo di " + number(textLength) + " byte, oltre i " + number(longestTextThatFits)
+                + " che stanno dietro i tre blank: tovla lascia i blank soli e lo manda a capo");
+        return;
+    }
+    std::size_t ends[3];
+    if (endColumnsOfNumbers(line, ends) && (ends[0] != pageEnd || ends[1] != issueEnd || ends[2] != yearEnd))
+        add(check, Severity::Warning,
+            "pagina, numero e anno non in colonna con l'intestazione: finiscono in colonna " + number(ends[0]) + ", "
+                + number(ends[1]) + " e " + number(ends[2]) + ", non " + number(pageEnd) + ", " + number(issueEnd)
+                + " e " + number(yearEnd));
+}
+
+// A line that is no record: why it might have been meant as one.
+void checkNoRecord(IndexCheck& check, std::string_view line)
+{
+    std::size_t blanks = 0;
+    while (blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t'))
+        ++blanks;
+    if (blanks > 0 && opensWithCodeInAnyCase(line.substr(blanks))) {
+        add(check, Severity::Warning, "blank prima del codice: tovla non elenca la riga");
+    } else if (opensWithCodeInAnyCase(line)) {
+        add(check, Severity::Warning,
+            "codice \"" + std::string(line.substr(0, 3)) + "\" non in maiuscole: tovla non elenca la riga");
+    } else if (opensWithThreeLetterWord(line) && isUpper(line[0]) && isUpper(line[1]) && isUpper(line[2])) {
+        add(check, Severity::Warning,
+            "\"" + std::string(line.substr(0, 3)) + "\" non è un codice (" + codeList()
+                + "): tovla non elenca la riga");
+    }
+}
+
+void resetDropped(IndexCheck& check)
+{
+    check.nulBytes = 0;
+    check.bytesBeyondLimit = 0;
+    check.beyondLimit = MergedLines{};
+    check.beyondLimit.inOpening = false;
+    check.beyondOpeningLength = 0;
+    check.beyondOpeningDone = false;
+}
+
+} // namespace
+
+std::size_t codeOf(std::string_view line)
+{
+    if (line.size() < 3)
+        return CategoryTable.size();
+    std::size_t index = 0;
+    while (index < CategoryTable.size() && std::memcmp(line.data(), CategoryTable[index].code.data(), 3) != 0)
+        ++index;
+    return index;
+}
+
+void noteDroppedBytes(void* context, std::string_view bytes)
+{
+    IndexCheck& check = *static_cast<IndexCheck*>(context);
+    if (bytes.size() == 1 && bytes[0] == '\0') {
+        ++check.nulBytes;
+        return;
+    }
+    // The bytes beyond the longest line come after the part that is handed
+    // out, which has not been seen yet: the opening of the piece that spans
+    // the two is kept until it is.
+    check.bytesBeyondLimit += bytes.size();
+    for (char byte : bytes) {
+        if (check.beyondOpeningDone)
+            break;
+        if (byte == '\n' || byte == '\r' || check.beyondOpeningLength == 3)
+            check.beyondOpeningDone = true;
+        else
+            check.beyondOpening[check.beyondOpeningLength++] = byte;
+    }
+    feed(check.beyondLimit, bytes);
+}
+
+void checkLine(IndexCheck& check, std::string_view line)
+{
+    ++check.lineNumber;
+    std::size_t code = codeOf(line);
+    bool tooLong = check.bytesBeyondLimit > 0;
+    bool stopped = check.stopLine != 0;
+
+    if (stopped) {
+        ++check.linesAfterStop;
+        check.recordsAfterStop += code < CategoryTable.size();
+    } else if (!tooLong) {
+        if (code < CategoryTable.size())
+            ++check.records[code];
+        else
+            ++check.otherLines;
+    }
+    if (tooLong && !stopped) {
+        // Told at the end of the file, when what it loses is known.
+        check.stopLine = check.lineNumber;
+        check.stopLength = line.size() + check.bytesBeyondLimit;
+        check.stopLineIsRecord = code < CategoryTable.size();
+    } else if (tooLong) {
+        add(check, Severity::Error,
+            "riga di " + number(line.size() + check.bytesBeyondLimit) + " byte, oltre i "
+                + number(maximumLineLength));
+    }
+
+    if (check.nulBytes > 0)
+        add(check, Severity::Warning, "byte NUL, che tovla toglie dalla riga: " + number(check.nulBytes));
+
+    bool hasLineFeed = std::memchr(line.data(), '\n', line.size()) != nullptr || check.beyondLimit.lineFeeds > 0;
+    MergedLines merged;
+    if (hasLineFeed || tooLong) {
+        feed(merged, line);
+        if (merged.inOpening)
+            feed(merged, std::string_view(check.beyondOpening, check.beyondOpeningLength));
+        merged.lineFeeds += check.beyondLimit.lineFeeds;
+        merged.records += check.beyondLimit.records;
+    }
+    if (hasLineFeed)
+        add(check, Severity::Error,
+            "LF senza CR: tovla non vi termina la riga, e legge qui una riga sola (LF: " + number(merged.lineFeeds)
+                + ", record uniti: " + number(merged.records) + ")");
+
+    if (code < CategoryTable.size()) {
+        checkText(check, line.substr(line.size() > 4 ? 4 : line.size()), hasLineFeed);
+        if (!hasLineFeed && !tooLong)
+            checkRecordLayout(check, line, code);
+    } else {
+        if (merged.records > 0)
+            checkText(check, line, true);
+        checkNoRecord(check, line);
+    }
+    resetDropped(check);
+}
+
+void countIgnoredLine(IndexCheck& check, std::string_view line)
+{
+    ++check.linesAfterCtrlZ;
+    check.recordsAfterCtrlZ += codeOf(line) < CategoryTable.size();
+    resetDropped(check);
+}
+
+void finishCheck(IndexCheck& check)
+{
+    if (check.stopLine != 0) {
+        std::size_t lost = check.recordsAfterStop + (check.stopLineIsRecord ? 1 : 0);
+        add(check, Severity::Error,
+            "riga di " + number(check.stopLength) + " byte, oltre i " + number(maximumLineLength)
+                + ": tovla si ferma qui, e perde questa riga e quelle seguenti (righe seguenti: "
+                + number(check.linesAfterStop) + ", record persi: " + number(lost) + ")",
+            check.stopLine);
+    }
+    if (check.passedCtrlZ && check.linesAfterCtrlZ > 0)
+        add(check, Severity::Warning,
+            "dati dopo il Ctrl-Z: tovla ignora quel che segue (righe: " + number(check.linesAfterCtrlZ)
+                + ", record: " + number(check.recordsAfterCtrlZ) + ")",
+            check.ctrlZLine);
+    std::size_t total = 0;
+    for (std::size_t count : check.records)
+        total += count;
+    if (total == 0)
+        add(check, Severity::Error, "nessun record: tovla non elenca nulla per nessun codice", 1);
+}
