@@ -288,6 +288,68 @@ TEST(LineReader, EveryRecordMixListsWhatReadingOneByteAtATimeFinds)
             EXPECT_EQ(0, run.exitStatus) << mix.name;
         }
     }
+// What a reader with a `DroppedBytes` action gives: each line as handed
+// out, what it dropped (a NUL as "\0", then the bytes beyond the limit), and
+// the lines after each Ctrl-Z, after a "^Z" entry.
+std::vector<std::string> readAllShowingDropped(const std::string& bytes)
+{
+    TemporaryRoot root;
+    root.writeFile("index", bytes);
+    OpenFiles files;
+    std::vector<std::string> seen;
+    std::string dropped;
+    DroppedBytes show{[](void* context, std::string_view part) { static_cast<std::string*>(context)->append(part); },
+        &dropped};
+    LineReader reader(BeforeRead{}, files, show);
+    reader.open(root.path + "/index");
+    do {
+        while (!reader.atEnd()) {
+            std::string_view line = reader.readLine();
+            seen.push_back(line.size() > 12 ? std::to_string(line.size()) + " bytes" : std::string(line));
+            if (!dropped.empty())
+                seen.push_back("dropped " + (dropped.size() > 12 ? std::to_string(dropped.size()) : dropped));
+            dropped.clear();
+        }
+        seen.push_back("^Z");
+    } while (reader.passCtrlZ());
+    seen.pop_back();
+    reader.close();
+    return seen;
+}
+
+TEST(LineReader, ShowsWhatItDropsAndReadsPastCtrlZWhenAsked)
+{
+    using Lines = std::vector<std::string>;
+    std::string longest(maximumLineLength, 'x');
+    // The limit falls inside the block, and across a block end.
+    std::string line(30000, 'y');
+    std::string crossing = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n"
+        + std::string(maximumLineLength + 20, 'z');
+    static_assert(4 * 30002 < indexBlockSize && 4 * 30002 + maximumLineLength > indexBlockSize);
+    struct {
+        std::string bytes;
+        Lines seen;
+    } const cases[] = {
+        {"a\0b\0\r\nc\r"s, {"ab", "dropped \0\0"s, "c"}},
+        {longest + "\r\nnext\r\n", {"32766 bytes", "next"}},
+        {longest + "tail\r\nnext\r\n", {"32766 bytes", "dropped tail", "next"}},
+        {longest + "t\0ai\nl\n\rx\rnext"s, {"32766 bytes", "dropped t\0ai\nl\n\rx"s, "next"}},
+        {"\0"s + longest + "tail\r\nnext\r\n", {"32766 bytes", "dropped \0tail"s, "next"}},
+        {crossing + "\r\nlast", {"30000 bytes", "30000 bytes", "30000 bytes", "30000 bytes", "32766 bytes", "dropped 20", "last"}},
+        {"a\r\n\x1A" "b\r\nc\x1A" "d", {"a", "^Z", "b", "c", "^Z", "d"}},
+        {"a\x1A\x1A", {"a", "^Z", "^Z"}},
+        {"a\r\x1A\nb\x1A", {"a", "^Z", "\nb", "^Z"}},
+        {"no Ctrl-Z\r\n", {"no Ctrl-Z"}},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(testCase.seen, readAllShowingDropped(testCase.bytes))
+            << testing::PrintToString(testCase.bytes.substr(testCase.bytes.size() > 40 ? testCase.bytes.size() - 40 : 0));
+
+    // A Ctrl-Z in the next block, and the data after it.
+    std::string far = std::string(indexBlockSize + 5, 'f') + "\x1A" + std::string(indexBlockSize, 'g') + "\rh";
+    EXPECT_EQ(Lines({"32766 bytes", "dropped " + std::to_string(indexBlockSize + 5 - maximumLineLength), "^Z",
+                  "32766 bytes", "dropped " + std::to_string(indexBlockSize - maximumLineLength), "h"}),
+        readAllShowingDropped(far));
 }
 
 TEST(LineReader, ReadingAtTheEndIsRunErrorSixtyTwo)

@@ -46,7 +46,7 @@ std::vector<std::string> environmentWith(
     const std::string& root, const std::vector<std::string>& unset, const std::vector<std::string>& set)
 {
     std::vector<std::string> replaced = unset;
-    replaced.insert(replaced.end(), {"TOVLA_ROOT", "TOVLA"});
+    replaced.insert(replaced.end(), {"TOVLA_ROOT", "TOVLA", "TOVLA_CHECK"});
     for (const std::string& entry : set)
         replaced.push_back(entry.substr(0, entry.find('=')));
     std::vector<std::string> environment;
@@ -56,6 +56,7 @@ std::vector<std::string> environmentWith(
     }
     environment.push_back("TOVLA_ROOT=" + root);
     environment.push_back(std::string("TOVLA=") + TOVLA_BINARY);
+    environment.push_back(std::string("TOVLA_CHECK=") + TOVLA_CHECK_BINARY);
     environment.insert(environment.end(), set.begin(), set.end());
     return environment;
 }
@@ -183,6 +184,13 @@ void TemporaryRoot::makeDirectory(const std::string& relativePath) const
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& root)
 {
     std::vector<std::string> command{TOVLA_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return spawnAndCollect(command, root);
+}
+
+ProgramRun runChecker(const std::vector<std::string>& arguments, const std::string& root)
+{
+    std::vector<std::string> command{TOVLA_CHECK_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return spawnAndCollect(command, root);
 }

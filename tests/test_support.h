@@ -36,7 +36,8 @@ struct ProgramRun {
 };
 
 /// Starts `command` with the file actions given and the test's environment,
-/// in which `TOVLA_ROOT` is `root`, `TOVLA` names the built program, each
+/// in which `TOVLA_ROOT` is `root`, `TOVLA` names the built program and
+/// `TOVLA_CHECK` the built checker, each
 /// variable named in `unset` is missing and each "NAME=value" of `set` is
 /// in force. Yields the child's process id, or -1 when it could not start.
 pid_t startProcess(const std::vector<std::string>& command, const std::string& root,
@@ -47,8 +48,12 @@ pid_t startProcess(const std::vector<std::string>& command, const std::string& r
 /// standard input from /dev/null, and collects what it writes.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& root);
 
-/// Runs `shellCommand` with bash, `$TOVLA` naming the built program and
-/// `TOVLA_ROOT` set to `root`, and collects its standard output and status.
+/// Runs the built `tovla-check` the same way.
+ProgramRun runChecker(const std::vector<std::string>& arguments, const std::string& root);
+
+/// Runs `shellCommand` with bash, `$TOVLA` naming the built program,
+/// `$TOVLA_CHECK` the built checker and `TOVLA_ROOT` set to `root`, and
+/// collects its standard output and status.
 ProgramRun runShell(const std::string& shellCommand, const std::string& root);
 
 /// The bytes a `ConsoleWriter` in redirected mode writes while `use` runs.
