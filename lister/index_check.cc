@@ -2,6 +2,7 @@
 
 #include "lister/line_reader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -215,17 +216,35 @@ bool isHexDigit(char byte)
     return (byte >= '0' && byte <= '9') || (upper(byte) >= 'A' && upper(byte) <= 'F');
 }
 
+// Whether `text` holds a byte that `checkText` has to look at: a control
+// byte, a backslash, or a byte from C0 on, which may open a UTF-8 sequence or
+// be a Latin-1 letter. The accented letters of code page 437 (80 to A5) need
+// no look. Most records hold none of these, and this test, without a branch
+// for each byte, is one the compiler makes on many bytes at once.
+bool hasBytesToLookAt(std::string_view text)
+{
+    unsigned found = 0;
+    for (char byte : text) {
+        unsigned value = static_cast<unsigned char>(byte);
+        found |= (value < 0x20) | (value == 0x7F) | (value == '\\') | (value >= 0xC0);
+    }
+    return found != 0;
+}
+
 // The bytes of a text that the users would not see as the sysop meant them:
 // control bytes, text in another character set, escapes written out.
 void checkText(IndexCheck& check, std::string_view text, bool lineFeedsAllowed)
 {
+    if (!hasBytesToLookAt(text))
+        return;
     std::size_t utf8Characters = 0;
     std::string firstUtf8;
     std::size_t latin1Bytes = 0;
     unsigned char firstLatin1 = 0;
     std::string firstEscape;
-    bool controlSeen[128] = {};
-    unsigned char controlOrder[34];
+    // Bit n for the byte n below 20, bit 32 for 7F.
+    std::uint64_t controlSeen = 0;
+    unsigned char controlOrder[33];
     std::size_t controls = 0;
 
     for (std::size_t index = 0; index < text.size(); ++index) {
@@ -239,14 +258,18 @@ void checkText(IndexCheck& check, std::string_view text, bool lineFeedsAllowed)
         } else if (byte < 0x20 || byte == 0x7F) {
             if ((byte == '\n' || byte == '\r') && lineFeedsAllowed)
                 continue;
-            if (!controlSeen[byte]) {
-                controlSeen[byte] = true;
+            std::uint64_t bit = std::uint64_t{1} << (byte == 0x7F ? 32 : byte);
+            if ((controlSeen & bit) == 0) {
+                controlSeen |= bit;
                 controlOrder[controls++] = byte;
             }
         } else if (std::size_t length = utf8Length(text.substr(index))) {
             if (utf8Characters++ == 0) {
-                for (std::size_t part = 0; part < length; ++part)
-                    firstUtf8 += (part ? " " : "") + hex(static_cast<unsigned char>(text[index + part]));
+                for (std::size_t part = 0; part < length; ++part) {
+                    if (part > 0)
+                        firstUtf8 += ' ';
+                    firstUtf8 += hex(static_cast<unsigned char>(text[index + part]));
+                }
             }
             index += length - 1;
         } else if (isLatin1Accent(byte) && (isAsciiLetter(text, index + 1) || (index > 0 && isAsciiLetter(text, index - 1)))) {
@@ -308,6 +331,12 @@ void checkRecordLayout(IndexCheck& check, std::string_view line, std::size_t cod
                 + " che stanno dietro i tre blank: tovla lascia i blank soli e lo manda a capo");
         return;
     }
+    // Most records stand right under the heading, which one look at the
+    // three columns tells.
+    auto digit = [&](std::size_t column) { return line[column - 1] >= '0' && line[column - 1] <= '9'; };
+    if (line.size() == yearEnd && digit(yearEnd) && line[issueEnd] == ' ' && digit(issueEnd) && line[pageEnd] == ' '
+        && digit(pageEnd))
+        return;
     std::size_t ends[3];
     if (endColumnsOfNumbers(line, ends) && (ends[0] != pageEnd || ends[1] != issueEnd || ends[2] != yearEnd))
         add(check, Severity::Warning,
