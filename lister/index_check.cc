@@ -216,27 +216,45 @@ bool isHexDigit(char byte)
     return (byte >= '0' && byte <= '9') || (upper(byte) >= 'A' && upper(byte) <= 'F');
 }
 
-// Whether `text` holds a byte that `checkText` has to look at: a control
-// byte, a backslash, or a byte from C0 on, which may open a UTF-8 sequence or
-// be a Latin-1 letter. The accented letters of code page 437 (80 to A5) need
-// no look. Most records hold none of these, and this test, without a branch
-// for each byte, is one the compiler makes on many bytes at once.
+// Whether `text` holds a byte that `checkText` has to look at, or an LF: a
+// control byte, a backslash, or a byte from C0 on, which may open a UTF-8
+// sequence or be a Latin-1 letter. The accented letters of code page 437 (80
+// to A5) need no look. Most records hold none of these, and the test takes
+// eight bytes at a time.
 bool hasBytesToLookAt(std::string_view text)
 {
-    unsigned found = 0;
-    for (char byte : text) {
-        unsigned value = static_cast<unsigned char>(byte);
-        found |= (value < 0x20) | (value == 0x7F) | (value == '\\') | (value >= 0xC0);
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    // The high bit of each byte that is zero, or less than n (n up to 0x80).
+    auto zero = [](std::uint64_t bytes) { return (bytes - ones) & ~bytes & highs; };
+    auto lessThan = [](std::uint64_t bytes, std::uint64_t n) { return (bytes - ones * n) & ~bytes & highs; };
+    auto marked = [&](const char* at) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        return lessThan(bytes, 0x20) | zero(bytes ^ (ones * 0x7F)) | zero(bytes ^ (ones * '\\'))
+            | (bytes & (bytes << 1) & highs);
+    };
+    std::size_t index = 0;
+    for (; index + 16 <= text.size(); index += 16) {
+        if (marked(text.data() + index) | marked(text.data() + index + 8))
+            return true;
     }
-    return found != 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        if (marked(text.data() + index))
+            return true;
+    }
+    for (; index < text.size(); ++index) {
+        unsigned byte = static_cast<unsigned char>(text[index]);
+        if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte >= 0xC0)
+            return true;
+    }
+    return false;
 }
 
 // The bytes of a text that the users would not see as the sysop meant them:
 // control bytes, text in another character set, escapes written out.
 void checkText(IndexCheck& check, std::string_view text, bool lineFeedsAllowed)
 {
-    if (!hasBytesToLookAt(text))
-        return;
     std::size_t utf8Characters = 0;
     std::string firstUtf8;
     std::size_t latin1Bytes = 0;
@@ -437,7 +455,9 @@ void checkLine(IndexCheck& check, std::string_view line)
     if (check.nulBytes > 0)
         add(check, Severity::Warning, "byte NUL, che tovla toglie dalla riga: " + number(check.nulBytes));
 
-    bool hasLineFeed = std::memchr(line.data(), '\n', line.size()) != nullptr || check.beyondLimit.lineFeeds > 0;
+    bool worthALook = hasBytesToLookAt(line);
+    bool hasLineFeed = (worthALook && std::memchr(line.data(), '\n', line.size()) != nullptr)
+        || check.beyondLimit.lineFeeds > 0;
     MergedLines merged;
     if (hasLineFeed || tooLong) {
         feed(merged, line);
@@ -452,11 +472,12 @@ void checkLine(IndexCheck& check, std::string_view line)
                 + ", record uniti: " + number(merged.records) + ")");
 
     if (code < CategoryTable.size()) {
-        checkText(check, line.substr(line.size() > 4 ? 4 : line.size()), hasLineFeed);
+        if (worthALook)
+            checkText(check, line.substr(line.size() > 4 ? 4 : line.size()), hasLineFeed);
         if (!hasLineFeed && !tooLong)
             checkRecordLayout(check, line, code);
     } else {
-        if (merged.records > 0)
+        if (merged.records > 0 && worthALook)
             checkText(check, line, true);
         checkNoRecord(check, line);
     }

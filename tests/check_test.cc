@@ -121,6 +121,42 @@ TEST(TovlaCheck, FindingsOnTheirLinesAndExitStatus)
     }
 }
 
+TEST(TovlaCheck, BytesFoundWhereverTheyStandInARecord)
+{
+    struct {
+        std::string bytes;
+        std::string finding;
+    } const kinds[] = {
+        {"\n", "errore: LF senza CR: tovla non vi termina la riga, e legge qui una riga sola (LF: 1, record uniti: 1)"},
+        {"\x07", "avviso: byte di controllo 07 (BEL): suona il campanello"},
+        {"\x7F", "avviso: byte di controllo 7F (DEL): sulla console è un simbolo, sul terminale di un utente può non "
+                 "vedersi o fare altro"},
+        {"\\x97", "avviso: \"\\x97\" scritto per esteso: tovla stampa le quattro lettere, non il byte 97"},
+        {"\xC3\xA9", "avviso: testo in UTF-8, non in code page 437 (caratteri: 1, il primo C3 A9)"},
+        {"\xE9", "avviso: testo in Latin-1, non in code page 437 (lettere accentate: 1, la prima E9; in code page 437 à "
+                 "è é ì ò ù sono 85 8A 82 8D 95 97)"},
+    };
+    for (const auto& kind : kinds) {
+        // The byte at every place of a record, one line each; the second
+        // record of each line makes the LF one merge two.
+        std::string index;
+        std::string expected;
+        TemporaryRoot root;
+        std::string path = root.path + "/index.dat";
+        for (std::size_t offset = 0; offset < 48; ++offset) {
+            index += "DIR " + std::string(offset, 'a') + kind.bytes + (kind.bytes == "\n" ? "VUS " : "a")
+                + std::string(48 - offset, 'a') + "\r\n";
+            std::string finding = kind.finding;
+            if (kind.bytes == "\n")
+                finding.replace(finding.find("uniti: 1"), 8, "uniti: 2");
+            expected += path + ":" + std::to_string(offset + 1) + ": " + finding + "\n";
+        }
+        root.writeFile("index.dat", index);
+        ProgramRun run = runChecker({"-q", path}, root.path);
+        EXPECT_TRUE(sameBytes(expected, run.standardOutput)) << testing::PrintToString(kind.bytes);
+    }
+}
+
 TEST(TovlaCheck, LineFeedsCountedAcrossTheLimitOfALineTooLong)
 {
     // 2,000 records with LF line ends: the 1,561st spans the limit of the
