@@ -7,8 +7,6 @@
 #include "lister/index_file.h"
 #include "lister/line_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,22 +87,11 @@ void tellSummary(const std::string& path, const IndexCheck& check)
     print(line);
 }
 
-// A FIFO without a writer would keep the open waiting, and a device such as
-// /dev/zero would be read for ever: only a regular file is read, as tovla
-// itself does.
-void refuseAnythingButARegularFile(const std::string& path)
-{
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
-        throw RunError{75, "nell'apertura di " + path + ": non è un file regolare", 0};
-}
-
 // Checks one file and tells its findings; false when it cannot be read.
 bool checkFile(const std::string& path, const Options& options, IndexCheck& check)
 {
     OpenFiles files;
     try {
-        refuseAnythingButARegularFile(path);
         LineReader reader(BeforeRead{}, files, DroppedBytes{noteDroppedBytes, &check});
         reader.open(path);
         while (!reader.atEnd()) {

@@ -236,7 +236,7 @@ TEST(TovlaCheck, WithoutFileChecksTheIndexTovlaReads)
     TemporaryRoot empty;
     run = runChecker({}, empty.path);
     EXPECT_EQ("", run.standardOutput);
-    EXPECT_EQ("tovla-check: errore 76 nell'apertura di " + empty.path + "/FBB: directory mancante\n",
+    EXPECT_EQ("tovla-check: errore 76 nell'apertura di " + empty.path + "/FBB: No such file or directory\n",
         run.standardError);
     EXPECT_EQ(2, run.exitStatus);
     empty.makeDirectory("FBB/BIN");
@@ -262,9 +262,9 @@ TEST(TovlaCheck, NonRegularFilesAreToldOnStandardError)
 {
     TemporaryRoot root;
     ProgramRun run = runChecker({"/dev/zero", root.path}, root.path);
-    EXPECT_EQ("tovla-check: errore 75 nell'apertura di /dev/zero: non è un file regolare\n"
+    EXPECT_EQ("tovla-check: errore 75 nell'apertura di /dev/zero: non è un file regolare ma un dispositivo a caratteri\n"
               "tovla-check: errore 75 nell'apertura di "
-            + root.path + ": Is a directory\n",
+            + root.path + ": non è un file regolare ma una directory\n",
         run.standardError);
     EXPECT_EQ(2, run.exitStatus);
 }

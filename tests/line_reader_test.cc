@@ -288,6 +288,8 @@ TEST(LineReader, EveryRecordMixListsWhatReadingOneByteAtATimeFinds)
             EXPECT_EQ(0, run.exitStatus) << mix.name;
         }
     }
+}
+
 // What a reader with a `DroppedBytes` action gives: each line as handed
 // out, what it dropped (a NUL as "\0", then the bytes beyond the limit), and
 // the lines after each Ctrl-Z, after a "^Z" entry.
