@@ -347,7 +347,11 @@ TEST(Terminal, StoppedRunShowsTheCursorUntilItGoesOn)
         ASSERT_TRUE(prompt.waiting()) << "signal " << signalNumber;
         EXPECT_EQ("0", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
         pid_t program = prompt.program();
-        ASSERT_EQ(0, kill(program, signalNumber));
+        // The user's stop is Ctrl-Z; the other two come from the system.
+        if (signalNumber == SIGTSTP)
+            prompt.terminal.tmux("send-keys -t tovla C-z");
+        else
+            ASSERT_EQ(0, kill(program, signalNumber));
         EXPECT_TRUE(eventually([&] { return stopped(program); })) << "signal " << signalNumber;
         EXPECT_EQ("1", prompt.terminal.format("#{cursor_flag}")) << "signal " << signalNumber;
 
