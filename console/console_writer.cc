@@ -7,8 +7,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -26,35 +31,47 @@ constexpr std::array<bool, 256> specialBytes = [] {
 
 constexpr std::string_view lineEnd = "\r\n";
 
-// Whether the text may hold a special byte: every one of them is below 0E.
-// Eight bytes are looked at in one word, without a branch per byte; the
-// last word overlaps the one before it rather than going byte by byte.
-// The rare text that holds a low byte is then taken byte by byte.
-bool holdsLowBytes(std::string_view text)
+} // namespace
+
+std::size_t firstLowByteOneByOne(std::string_view text)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highBits = 0x8080808080808080;
-    // Sets the high bit of each byte of the word that is below 0E (and
-    // maybe of a byte above one that is), and of no byte otherwise.
-    auto lowBytes = [](std::uint64_t word) { return (word - 0x0E * ones) & ~word & highBits; };
-    std::size_t size = text.size();
-    if (size < 8) {
-        bool found = false;
-        for (char byte : text)
-            found |= static_cast<unsigned char>(byte) < 0x0E;
-        return found;
-    }
-    std::uint64_t found = 0;
-    std::uint64_t word;
-    for (std::size_t offset = 0; offset + 8 < size; offset += 8) {
-        std::memcpy(&word, text.data() + offset, 8);
-        found |= lowBytes(word);
-    }
-    std::memcpy(&word, text.data() + size - 8, 8);
-    return (found | lowBytes(word)) != 0;
+    std::size_t index = 0;
+    while (index < text.size() && static_cast<unsigned char>(text[index]) >= 0x0E)
+        ++index;
+    return index;
 }
 
-} // namespace
+// Every special byte is below 0E, so a text without such a byte goes into
+// the buffer in one copy, and one with them in a copy between any two.
+// Sixteen bytes are looked at in one instruction where the processor has
+// SSE2; the last sixteen overlap the ones before rather than going byte by
+// byte.
+std::size_t firstLowByte(std::string_view text)
+{
+#if defined(__SSE2__)
+    const char* bytes = text.data();
+    std::size_t size = text.size();
+    if (size >= 16) {
+        // A byte is below 0E when taking 0E as its floor changes it.
+        const __m128i floor = _mm_set1_epi8(0x0E);
+        auto lowBits = [&](std::size_t offset) {
+            __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+            return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(sixteen, floor), sixteen)))
+                & 0xFFFF;
+        };
+        std::size_t offset = 0;
+        for (; offset + 16 < size; offset += 16) {
+            if (unsigned bits = lowBits(offset))
+                return offset + static_cast<std::size_t>(std::countr_zero(bits));
+        }
+        // The last load starts before `offset`; its first bytes were seen.
+        std::size_t last = size - 16;
+        unsigned bits = lowBits(last) >> (offset - last);
+        return bits ? offset + static_cast<std::size_t>(std::countr_zero(bits)) : size;
+    }
+#endif
+    return firstLowByteOneByOne(text);
+}
 
 OutputMode outputModeOf(int descriptor)
 {
@@ -114,18 +131,20 @@ void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)
         return writeScreenBytes(text);
-    if (holdsLowBytes(text))
-        return writeSpecialBytes(text);
+    std::size_t low = firstLowByte(text);
+    if (low < text.size())
+        return writeSpecialBytes(text, low);
     append(text.data(), text.size());
     column += static_cast<int>(text.size());
 }
 
-// The rare redirected text with a byte below 0E, taken byte by byte; apart
-// from it, the road of a text is short enough to be taken into its callers.
-void ConsoleWriter::writeSpecialBytes(std::string_view text)
+// A redirected text with a byte below 0E at `index`: the bytes between such
+// bytes are copied as they stand. Apart from this, the road of a text is
+// short enough to be taken into its callers.
+void ConsoleWriter::writeSpecialBytes(std::string_view text, std::size_t index)
 {
     std::size_t plainStart = 0;
-    for (std::size_t index = 0; index < text.size(); ++index) {
+    for (; index < text.size(); index += 1 + firstLowByte(text.substr(index + 1))) {
         unsigned char byte = static_cast<unsigned char>(text[index]);
         if (!specialBytes[byte])
             continue;

@@ -62,7 +62,7 @@ struct ConsoleWriter {
 
 private:
     void writeBytes(std::string_view text);
-    void writeSpecialBytes(std::string_view text);
+    void writeSpecialBytes(std::string_view text, std::size_t index);
     void writeScreenBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 
@@ -70,6 +70,15 @@ private:
     std::size_t pending = 0;
     ScreenState screen;
 };
+
+/// The place of the first byte below 0E in `text`, the bytes the writer may
+/// do more with than copy (NUL, tab, LF, 0B, 0C, CR), or its size when there
+/// is none; with vector instructions where the processor is known to have
+/// them.
+std::size_t firstLowByte(std::string_view text);
+/// The same, one byte at a time: the road where no vector instructions are
+/// known, and what the vector road is checked against.
+std::size_t firstLowByteOneByOne(std::string_view text);
 
 /// Size of the output buffer, in bytes.
 inline constexpr std::size_t outputBufferSize = 64 * 1024;

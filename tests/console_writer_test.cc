@@ -108,4 +108,25 @@ TEST(ConsoleWriter, OutputLargerThanTheBufferArrivesWhole)
     EXPECT_TRUE(sameBytes(expected, writtenBy([&](ConsoleWriter& w) { w.writeText(text); })));
 }
 
+TEST(ConsoleWriter, VectorSearchFindsTheFirstLowByteAsOneByteAtATimeDoes)
+{
+    // Texts of every length up to a few vector widths, with no low byte or
+    // with one or two (0D, 0A, 09, 00, 01 or 0E, which is not low) placed
+    // on every position, around the last overlapping load above all.
+    const std::string lowOnes = "\r\n\t\0\x01\x0E"s;
+    for (std::size_t size = 0; size <= 70; ++size) {
+        std::string plain(size, 'x');
+        EXPECT_EQ(size, firstLowByte(plain)) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            for (char low : lowOnes) {
+                std::string text = plain;
+                text[at] = low;
+                if (at + 5 < size)
+                    text[at + 5] = '\n';
+                EXPECT_EQ(firstLowByteOneByOne(text), firstLowByte(text)) << testing::PrintToString(text);
+            }
+        }
+    }
+}
+
 } // namespace
