@@ -36,13 +36,16 @@ RunError lineTooLong(const std::string& path)
 
 // Classifies the bytes from `start` (a multiple of 64) to `count`, knowing
 // the bytes after them, one at a time.
-void classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
+BlockFacts classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
 {
+    BlockFacts facts;
     for (std::size_t word = start / 64; word < (count + 63) / 64; ++word) {
         classes.carriageReturns[word] = 0;
         classes.carriageReturnLineFeeds[word] = 0;
     }
     for (std::size_t index = start; index < count; ++index) {
+        facts.holdsNul = facts.holdsNul || bytes[index] == '\0';
+        facts.holdsCtrlZ = facts.holdsCtrlZ || bytes[index] == ctrlZ;
         if (bytes[index] != '\r')
             continue;
         std::uint64_t bit = std::uint64_t{1} << (index % 64);
@@ -50,6 +53,7 @@ void classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t star
         if (index + 1 < count && bytes[index + 1] == '\n')
             classes.carriageReturnLineFeeds[index / 64] |= bit;
     }
+    return facts;
 }
 
 #if defined(__x86_64__)
@@ -70,10 +74,14 @@ bool hasAvx2()
 
 // Classifies the whole words of the `count` bytes, 64 bytes a turn; the
 // CR LF bits of a word are written once the next word's LF bits are known.
-[[gnu::target("avx2")]] void classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
+[[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
 {
     const __m256i carriageReturn = _mm256_set1_epi8('\r');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i nul = _mm256_setzero_si256();
+    const __m256i endOfData = _mm256_set1_epi8(ctrlZ);
+    __m256i nuls = _mm256_setzero_si256();
+    __m256i ctrlZs = _mm256_setzero_si256();
     std::uint64_t carriageReturns = 0;
     std::uint64_t lineFeeds = 0;
     std::size_t words = count / 64;
@@ -88,31 +96,35 @@ bool hasAvx2()
         if (word > 0)
             classes.carriageReturnLineFeeds[word - 1]
                 = previousCarriageReturns & (previousLineFeeds >> 1 | lineFeeds << 63);
+        nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), nul));
+        ctrlZs = _mm256_or_si256(
+            ctrlZs, _mm256_or_si256(_mm256_cmpeq_epi8(low, endOfData), _mm256_cmpeq_epi8(high, endOfData)));
     }
     if (words > 0) {
         std::uint64_t lineFeedAfter = count > 64 * words && bytes[64 * words] == '\n';
         classes.carriageReturnLineFeeds[words - 1] = carriageReturns & (lineFeeds >> 1 | lineFeedAfter << 63);
     }
+    return BlockFacts{!_mm256_testz_si256(nuls, nuls), !_mm256_testz_si256(ctrlZs, ctrlZs)};
 }
 #endif
 
 } // namespace
 
-void classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
+BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
 {
-    classifyOneByOneFrom(bytes, count, 0, classes);
+    return classifyOneByOneFrom(bytes, count, 0, classes);
 }
 
-void classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
+BlockFacts classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
 {
-    std::size_t done = 0;
 #if defined(__x86_64__)
     if (hasAvx2()) {
-        classifyWordsWithAvx2(bytes, count, classes);
-        done = count - count % 64;
+        BlockFacts words = classifyWordsWithAvx2(bytes, count, classes);
+        BlockFacts rest = classifyOneByOneFrom(bytes, count, count - count % 64, classes);
+        return BlockFacts{words.holdsNul || rest.holdsNul, words.holdsCtrlZ || rest.holdsCtrlZ};
     }
 #endif
-    classifyOneByOneFrom(bytes, count, done, classes);
+    return classifyBytesOneByOne(bytes, count, classes);
 }
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped)
@@ -129,8 +141,7 @@ void LineReader::open(const std::string& path)
     line = allocateBuffer(maximumLineLength);
     classMemory = allocateBuffer(2 * classWords * sizeof(std::uint64_t));
     if (!block || !line || !classMemory)
-        throw RunError{
-            RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
+        throw RunError{RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
     // The memory comes from the allocator, suitably aligned for any word.
     auto* words = reinterpret_cast<std::uint64_t*>(classMemory.get());
     classes = ByteClasses{words, words + classWords};
@@ -155,26 +166,27 @@ bool LineReader::refill()
 
     count = static_cast<std::size_t>(result);
     blockRead = count;
-    endAtCtrlZ();
     if (result == 0)
         noMoreReads = true;
+    classifyBlock();
     if (count == 0) {
         ended = true;
         return false;
     }
-    classifyBlock();
     return true;
 }
 
-void LineReader::endAtCtrlZ()
+bool LineReader::endAtCtrlZ()
 {
     // Whatever follows the first Ctrl-Z is not data, and is never read.
-    if (const void* end = std::memchr(block.get() + position, ctrlZ, count - position)) {
-        count = static_cast<std::size_t>(static_cast<const char*>(end) - block.get());
-        ctrlZPosition = count;
-        metCtrlZ = true;
-        noMoreReads = true;
-    }
+    const void* end = std::memchr(block.get() + position, ctrlZ, count - position);
+    if (!end)
+        return false;
+    count = static_cast<std::size_t>(static_cast<const char*>(end) - block.get());
+    ctrlZPosition = count;
+    metCtrlZ = true;
+    noMoreReads = true;
+    return true;
 }
 
 bool LineReader::passCtrlZ()
@@ -186,18 +198,21 @@ bool LineReader::passCtrlZ()
     noMoreReads = false;
     position = ctrlZPosition + 1;
     count = blockRead;
-    endAtCtrlZ();
     classifyBlock();
     return true;
 }
 
+// Finds the line ends of the block's data at once, in the same pass as its
+// NUL and Ctrl-Z bytes; only a block that holds a Ctrl-Z is searched for
+// one after the position, and classified again up to it.
 void LineReader::classifyBlock()
 {
-    blockHasNul = std::memchr(block.get(), 0, count) != nullptr;
-    // The line ends of the whole block are found at once. The word after
-    // the data counts as all CR, so that every search for a line end stops
-    // there.
-    classifyBytes(block.get(), count, classes);
+    BlockFacts facts = classifyBytes(block.get(), count, classes);
+    if (facts.holdsCtrlZ && endAtCtrlZ())
+        facts = classifyBytes(block.get(), count, classes);
+    blockHasNul = facts.holdsNul;
+    // The word after the data counts as all CR, so that every search for a
+    // line end stops there.
     classes.carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
     scanning = false;
 }

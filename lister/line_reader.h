@@ -41,13 +41,21 @@ struct ByteClasses {
     std::uint64_t* carriageReturnLineFeeds;
 };
 
+/// What else a block holds that the line rules act on.
+struct BlockFacts {
+    bool holdsNul = false;
+    bool holdsCtrlZ = false;
+    bool operator==(const BlockFacts&) const = default;
+};
+
 /// Fills the first (`count` + 63) / 64 words of the arrays of `classes` for
-/// the `count` bytes at `bytes`, the bits past `count` clear, with vector
-/// instructions where the processor is known to have them.
-void classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
+/// the `count` bytes at `bytes`, the bits past `count` clear, and tells
+/// whether they hold a NUL or a Ctrl-Z; with vector instructions where the
+/// processor is known to have them.
+BlockFacts classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
 /// The same, one byte at a time: the road where no vector instructions are
 /// known, and what the vector road is checked against.
-void classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
+BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -79,7 +87,7 @@ public:
 
 private:
     bool refill();
-    void endAtCtrlZ();
+    bool endAtCtrlZ();
     void classifyBlock();
     bool takeBlockLines(std::string_view code, std::string_view& found);
     void startScan();

@@ -185,15 +185,16 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
 // the last word it must write; the words it leaves alone show as 0xA5 bytes.
 struct Classes {
     std::vector<std::uint64_t> carriageReturns, carriageReturnLineFeeds;
+    BlockFacts facts;
     bool operator==(const Classes&) const = default;
 };
 
-Classes classified(void (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
+Classes classified(BlockFacts (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
 {
     std::size_t words = (bytes.size() + 63) / 64;
     std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
-    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten)};
-    classify(bytes.data(), bytes.size(),
+    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten), {}};
+    classes.facts = classify(bytes.data(), bytes.size(),
         ByteClasses{classes.carriageReturns.data(), classes.carriageReturnLineFeeds.data()});
     return classes;
 }
@@ -203,7 +204,7 @@ TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
     // CR, LF and CR LF on every place of a word, its last one included, and
     // sizes on both sides of a whole number of words.
     std::mt19937 random(20261229);
-    const std::string alphabet = "\r\n\r\nx\0\x8D\x8A"s;
+    const std::string alphabet = "\r\n\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\0\x8D\x8A\x1A"s;
     std::vector<std::size_t> sizes;
     for (std::size_t size = 0; size <= 260; ++size)
         sizes.push_back(size);
@@ -220,7 +221,7 @@ TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
     }
     // The reference itself, on a CR LF across two words and a CR at the end.
     std::string across = std::string(63, 'x') + "\r\n" + std::string(10, 'x') + "\r";
-    Classes expected{{std::uint64_t{1} << 63, std::uint64_t{1} << 11}, {std::uint64_t{1} << 63, 0}};
+    Classes expected{{std::uint64_t{1} << 63, std::uint64_t{1} << 11}, {std::uint64_t{1} << 63, 0}, {}};
     EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
 }
 
