@@ -29,8 +29,9 @@ struct DroppedBytes {
 /// The longest line the index may hold; one byte more raises `RunError` 5.
 inline constexpr std::size_t maximumLineLength = 32766;
 /// How much of the index one read asks for: with the line ends found a
-/// block at a time, of 32, 64, 128, 256 and 512 KiB this was the fastest in
-/// the benchmark; 256 KiB and more took over twice as long.
+/// block at a time, 64, 96 and 128 KiB were alike in the benchmark, 128 KiB
+/// a little ahead, and 192 KiB and more took twice as long (the block read
+/// and then scanned no longer stays in the processor's cache).
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
 
 /// Where a block of the index holds a CR, one bit per byte in words of 64
