@@ -220,32 +220,29 @@ bool isHexDigit(char byte)
 // control byte, a backslash, or a byte from C0 on, which may open a UTF-8
 // sequence or be a Latin-1 letter. The accented letters of code page 437 (80
 // to A5) need no look. Most records hold none of these, and the test takes
-// eight bytes at a time.
+// sixteen bytes at a time, as one vector of the compiler's where it has them.
 bool hasBytesToLookAt(std::string_view text)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    // The high bit of each byte that is zero, or less than n (n up to 0x80).
-    auto zero = [](std::uint64_t bytes) { return (bytes - ones) & ~bytes & highs; };
-    auto lessThan = [](std::uint64_t bytes, std::uint64_t n) { return (bytes - ones * n) & ~bytes & highs; };
-    auto marked = [&](const char* at) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, at, 8);
-        return lessThan(bytes, 0x20) | zero(bytes ^ (ones * 0x7F)) | zero(bytes ^ (ones * '\\'))
-            | (bytes & (bytes << 1) & highs);
+    using Sixteen = unsigned char __attribute__((vector_size(16)));
+    auto marked = [](const char* at) {
+        Sixteen bytes;
+        std::memcpy(&bytes, at, 16);
+        auto found = (bytes < 0x20) | (bytes == 0x7F) | (bytes == '\\') | (bytes >= 0xC0);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &found, 16);
+        return (halves[0] | halves[1]) != 0;
     };
-    std::size_t index = 0;
-    for (; index + 16 <= text.size(); index += 16) {
-        if (marked(text.data() + index) | marked(text.data() + index + 8))
-            return true;
+    if (text.size() >= 16) {
+        // The last sixteen bytes close the test, over some already tested.
+        for (std::size_t index = 0; index + 16 < text.size(); index += 16) {
+            if (marked(text.data() + index))
+                return true;
+        }
+        return marked(text.data() + text.size() - 16);
     }
-    for (; index + 8 <= text.size(); index += 8) {
-        if (marked(text.data() + index))
-            return true;
-    }
-    for (; index < text.size(); ++index) {
-        unsigned byte = static_cast<unsigned char>(text[index]);
-        if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte >= 0xC0)
+    for (char byte : text) {
+        unsigned value = static_cast<unsigned char>(byte);
+        if (value < 0x20 || value == 0x7F || value == '\\' || value >= 0xC0)
             return true;
     }
     return false;
@@ -397,10 +394,18 @@ std::size_t codeOf(std::string_view line)
 {
     if (line.size() < 3)
         return CategoryTable.size();
-    std::size_t index = 0;
-    while (index < CategoryTable.size() && std::memcmp(line.data(), CategoryTable[index].code.data(), 3) != 0)
-        ++index;
-    return index;
+    // The three bytes are compared with every code at once, without a branch
+    // that the order of the records would keep guessing wrong.
+    auto key = [](const char* bytes) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0]))
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16;
+    };
+    std::uint32_t opening = key(line.data());
+    std::size_t found = CategoryTable.size();
+    for (std::size_t index = 0; index < CategoryTable.size(); ++index)
+        found = key(CategoryTable[index].code.data()) == opening ? index : found;
+    return found;
 }
 
 void noteDroppedBytes(void* context, std::string_view bytes)
