@@ -195,13 +195,8 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        int systemError = errno;
-        std::string message = "nella scrittura dello standard output: ";
-        message += std::strerror(systemError);
-        std::fwrite(programName.data(), 1, programName.size(), stderr);
-        std::fwrite(": ", 1, 2, stderr);
-        std::fwrite(message.data(), 1, message.size(), stderr);
-        std::fwrite("\n", 1, 1, stderr);
+        RunError error = systemFailure(FailedCall::WriteOutput, errno, "", 0);
+        tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
         return 2;
     }
     return exitStatus;

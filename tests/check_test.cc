@@ -287,6 +287,16 @@ TEST(TovlaCheck, OptionsOfACommandLineTool)
     EXPECT_EQ(2, run.exitStatus);
 }
 
+TEST(TovlaCheck, AFullOutputIsToldAndGivesTwo)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", aligned);
+    ProgramRun run = runShell("\"$TOVLA_CHECK\" >/dev/full; echo \"status $?\"", root.path);
+    EXPECT_EQ("status 2\n", run.standardOutput);
+    EXPECT_EQ("tovla-check: errore 25 nella scrittura dello standard output: No space left on device\n",
+        run.standardError);
+}
+
 // The record lines of a listing: the lines between the heading and the
 // trailer (or the end, when a line too long stopped it) that begin with the
 // three blanks of a record. The random files below never put a blank right
