@@ -64,7 +64,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "on that topic from a plain text index file, under a heading and with a"
   "closing banner, with CR LF line ends and code page 437 text, byte for"
   "byte as the board passes them on. Without a code it prints a usage"
-  "screen. Every run ends with exit status 0.")
+  "screen. Every run ends with exit status 0."
+  "."
+  "The package also holds tovla-check, which checks an index file the way"
+  "tovla reads it, and the adapter through which an FBB board runs tovla"
+  "as a PG program, with its settings file.")
 # The programs are stripped, and the files Debian asks for added, by
 # finish_debian_package.cmake on the staged files.
 set(CPACK_STRIP_FILES OFF)
