@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The two upper-case hexadecimal digits of `byte`, as the messages show it.
+std::string hexDigits(unsigned char byte);
+
+/// Whether `text` holds a byte that `addTextWarnings` has to look at, or an
+/// LF: a control byte, a backslash, or a byte from C0 on, which may open a
+/// UTF-8 sequence or be a Latin-1 letter. The accented letters of code page
+/// 437 (80 to A5) need no look; most records hold none of these bytes.
+bool hasBytesToLookAt(std::string_view text);
+
+/// Adds to `warnings` what the users would not see in a record's `text` as
+/// the sysop meant it: text in UTF-8 or Latin-1, the escape of a byte
+/// written out, and each kind of control byte with what it does on the
+/// console. CR and LF are passed over when `lineFeedsAllowed`, as they are
+/// told as line ends.
+void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<std::string>& warnings);
