@@ -127,6 +127,26 @@ void ConsoleWriter::endLine()
     column = 0;
 }
 
+void ConsoleWriter::writeLine(std::string_view indent, std::string_view text)
+{
+    // Nearly every record of a listing takes the first road: only the
+    // bytes are copied, with nothing to decide on the way.
+    std::size_t size = indent.size() + text.size() + lineEnd.size();
+    if (mode == OutputMode::Redirected && column == 0 && indent.size() + text.size() <= lineWidth
+        && size <= outputBufferSize - pending && firstLowByte(indent) == indent.size()
+        && firstLowByte(text) == text.size()) {
+        // An empty text may come without any bytes to point to.
+        char* row = std::copy(indent.begin(), indent.end(), buffer.get() + pending);
+        row = std::copy(text.begin(), text.end(), row);
+        std::copy(lineEnd.begin(), lineEnd.end(), row);
+        pending += size;
+        return;
+    }
+    writeText(indent);
+    writeText(text);
+    endLine();
+}
+
 void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)

@@ -41,6 +41,10 @@ struct ConsoleWriter {
     void writeSpaces(int n);
     /// Ends the current line, even an empty one.
     void endLine();
+    /// Writes `indent` and then `text` as `writeText` writes them, and ends
+    /// the line; a row that fits on an empty line, with no byte below 0E,
+    /// goes into the buffer whole, in one step.
+    void writeLine(std::string_view indent, std::string_view text);
 
     /// Hands every pending byte to the output descriptor; a failing write
     /// raises a `RunError` and the bytes it could not deliver are dropped.

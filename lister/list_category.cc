@@ -35,9 +35,7 @@ void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code
     // over the other lines without handing them out one by one.
     std::string_view line;
     while (reader.readLineOpeningWith(code, line)) {
-        writer.writeText("   ");
-        writer.writeText(line.size() > 4 ? line.substr(4) : std::string_view());
-        writer.endLine();
+        writer.writeLine("   ", line.size() > 4 ? line.substr(4) : std::string_view());
     }
     reader.close();
 }

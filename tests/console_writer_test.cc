@@ -89,6 +89,15 @@ const WriterCase writerCases[] = {
             w.writeText("\x01\x07\x08\x1A\x1B\x85\xFF"), w.writeText(repeated(73)), w.writeText("y");
         },
         "\x01\x07\x08\x1A\x1B\x85\xFF" + repeated(73) + "\r\ny"},
+    {"a row of 77 bytes behind three blanks", [](ConsoleWriter& w) { w.writeLine("   ", repeated(77)); },
+        "   " + repeated(77) + "\r\n"},
+    {"a row of 78 bytes starts on the next line", [](ConsoleWriter& w) { w.writeLine("   ", repeated(78)); },
+        "   \r\n" + repeated(78) + "\r\n"},
+    {"a row after a text shares its line", [](ConsoleWriter& w) { w.writeText("ab"), w.writeLine("   ", "cd"); },
+        "ab   cd\r\n"},
+    {"a row with a tab, an LF or a NUL", [](ConsoleWriter& w) { w.writeLine("   ", "a\tb\nc\0d"s); },
+        "   a\tb\r\ncd\r\n"},
+    {"an empty row", [](ConsoleWriter& w) { w.writeLine("   ", ""), w.writeLine("", ""); }, "   \r\n\r\n"},
 };
 
 TEST(ConsoleWriter, RedirectedBytes)
@@ -106,6 +115,18 @@ TEST(ConsoleWriter, OutputLargerThanTheBufferArrivesWhole)
     for (int index = 0; index < 50000; ++index)
         expected += "riga " + std::to_string(index) + "\r\n";
     EXPECT_TRUE(sameBytes(expected, writtenBy([&](ConsoleWriter& w) { w.writeText(text); })));
+    // Rows that fill the buffer to every last byte it can take before a
+    // row no longer fits whole.
+    for (std::size_t first = 70; first < 77; ++first) {
+        std::string rows;
+        std::string row = repeated(first);
+        for (std::size_t index = 0; index < 2 * outputBufferSize / 80; ++index)
+            rows += "   " + row + "\r\n";
+        EXPECT_TRUE(sameBytes(rows, writtenBy([&](ConsoleWriter& w) {
+            for (std::size_t index = 0; index < 2 * outputBufferSize / 80; ++index)
+                w.writeLine("   ", row);
+        }))) << first;
+    }
 }
 
 TEST(ConsoleWriter, VectorSearchFindsTheFirstLowByteAsOneByteAtATimeDoes)
