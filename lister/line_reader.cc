@@ -34,50 +34,25 @@ RunError lineTooLong(const std::string& path)
         callerAddress()};
 }
 
-// A line longer than the limit leaves this many whole words without a CR.
-constexpr std::size_t longGapWords = (maximumLineLength + 1 - 63) / 64;
-
-// Counts the words without a CR in a row, one word after the other, with
-// no branch: whether a word holds a CR cannot be foretold.
-struct GapCount {
-    std::size_t run = 0;
-    std::size_t longest = 0;
-    void add(std::uint64_t carriageReturns)
-    {
-        run = (run + 1) & (std::size_t{0} - (carriageReturns == 0));
-        longest = longest > run ? longest : run;
-    }
-    bool isLong() const { return longest >= longGapWords; }
-};
-
 // Classifies the bytes from `start` (a multiple of 64) to `count`, knowing
-// the bytes before and after them, one at a time; `gap` goes on from the
-// words before.
-BlockFacts classifyOneByOneFrom(
-    const char* bytes, std::size_t count, std::size_t start, std::string_view code, ByteClasses classes, GapCount gap)
+// the bytes after them, one at a time.
+BlockFacts classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
 {
     BlockFacts facts;
     for (std::size_t word = start / 64; word < (count + 63) / 64; ++word) {
         classes.carriageReturns[word] = 0;
-        classes.codeOpenings[word] = 0;
+        classes.carriageReturnLineFeeds[word] = 0;
     }
     for (std::size_t index = start; index < count; ++index) {
-        std::uint64_t bit = std::uint64_t{1} << (index % 64);
-        char before = index >= 1 ? bytes[index - 1] : '\0';
         facts.holdsNul = facts.holdsNul || bytes[index] == '\0';
         facts.holdsCtrlZ = facts.holdsCtrlZ || bytes[index] == ctrlZ;
-        if (!code.empty() && (before == '\r' || before == '\n') && index + 2 <= count && bytes[index] == code[0]
-            && bytes[index + 1] == code[1])
-            classes.codeOpenings[index / 64] |= bit;
         if (bytes[index] != '\r')
             continue;
+        std::uint64_t bit = std::uint64_t{1} << (index % 64);
         classes.carriageReturns[index / 64] |= bit;
-        facts.holdsCarriageReturnInLine
-            = facts.holdsCarriageReturnInLine || (before == '\n' && (index < 2 || bytes[index - 2] != '\r'));
+        if (index + 1 < count && bytes[index + 1] == '\n')
+            classes.carriageReturnLineFeeds[index / 64] |= bit;
     }
-    for (std::size_t word = start / 64; word < (count + 63) / 64; ++word)
-        gap.add(classes.carriageReturns[word]);
-    facts.holdsLongGap = gap.isLong();
     return facts;
 }
 
@@ -97,89 +72,59 @@ bool hasAvx2()
     return std::uint64_t{highBits} << 32 | lowBits;
 }
 
-// The bytes of the 32 at `at` where the first two bytes of a code begin,
-// given the 32 bytes and those one place further on.
-[[gnu::target("avx2")]] std::uint32_t codeBitsOf(__m256i at, __m256i next, __m256i first, __m256i second)
+// Classifies the whole words of the `count` bytes, 64 bytes a turn; the
+// CR LF bits of a word are written once the next word's LF bits are known.
+[[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
 {
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(at, first), _mm256_cmpeq_epi8(next, second))));
-}
-
-// Classifies the first `words` whole words of the bytes, 64 bytes a turn,
-// where the byte after them is data too.
-[[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(
-    const char* bytes, std::size_t words, std::string_view code, ByteClasses classes, GapCount& gapBefore)
-{
-    // Kept in a local, where the stores of the classes cannot touch it.
-    GapCount gap = gapBefore;
     const __m256i carriageReturn = _mm256_set1_epi8('\r');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i nul = _mm256_setzero_si256();
     const __m256i endOfData = _mm256_set1_epi8(ctrlZ);
-    const bool withCode = !code.empty();
-    const __m256i first = _mm256_set1_epi8(withCode ? code[0] : '\0');
-    const __m256i second = _mm256_set1_epi8(withCode ? code[1] : '\0');
     __m256i nuls = _mm256_setzero_si256();
     __m256i ctrlZs = _mm256_setzero_si256();
     std::uint64_t carriageReturns = 0;
-    std::uint64_t lineEnds = 0;
-    std::uint64_t loneLineFeeds = 0;
-    std::uint64_t carriageReturnsInLine = 0;
+    std::uint64_t lineFeeds = 0;
+    std::size_t words = count / 64;
     for (std::size_t word = 0; word < words; ++word) {
-        const char* at = bytes + 64 * word;
-        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word + 32));
         std::uint64_t previousCarriageReturns = carriageReturns;
-        std::uint64_t previousLineEnds = lineEnds;
-        std::uint64_t previousLoneLineFeeds = loneLineFeeds;
+        std::uint64_t previousLineFeeds = lineFeeds;
         carriageReturns = bitsOf(low, high, carriageReturn);
-        std::uint64_t lineFeeds = bitsOf(low, high, lineFeed);
+        lineFeeds = bitsOf(low, high, lineFeed);
         classes.carriageReturns[word] = carriageReturns;
-        // An LF that no CR comes before, and a CR right after one.
-        loneLineFeeds = lineFeeds & ~(carriageReturns << 1 | previousCarriageReturns >> 63);
-        carriageReturnsInLine |= carriageReturns & (loneLineFeeds << 1 | previousLoneLineFeeds >> 63);
-        lineEnds = carriageReturns | lineFeeds;
-        if (withCode) {
-            __m256i lowNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-            __m256i highNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
-            std::uint64_t codeBits = std::uint64_t{codeBitsOf(high, highNext, first, second)} << 32
-                | codeBitsOf(low, lowNext, first, second);
-            classes.codeOpenings[word] = codeBits & (lineEnds << 1 | previousLineEnds >> 63);
-        } else {
-            classes.codeOpenings[word] = 0;
-        }
-        gap.add(carriageReturns);
+        if (word > 0)
+            classes.carriageReturnLineFeeds[word - 1]
+                = previousCarriageReturns & (previousLineFeeds >> 1 | lineFeeds << 63);
         nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), nul));
         ctrlZs = _mm256_or_si256(
             ctrlZs, _mm256_or_si256(_mm256_cmpeq_epi8(low, endOfData), _mm256_cmpeq_epi8(high, endOfData)));
     }
-    gapBefore = gap;
-    return BlockFacts{
-        !_mm256_testz_si256(nuls, nuls), !_mm256_testz_si256(ctrlZs, ctrlZs), carriageReturnsInLine != 0, false};
+    if (words > 0) {
+        std::uint64_t lineFeedAfter = count > 64 * words && bytes[64 * words] == '\n';
+        classes.carriageReturnLineFeeds[words - 1] = carriageReturns & (lineFeeds >> 1 | lineFeedAfter << 63);
+    }
+    return BlockFacts{!_mm256_testz_si256(nuls, nuls), !_mm256_testz_si256(ctrlZs, ctrlZs)};
 }
 #endif
 
 } // namespace
 
-BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::string_view code, ByteClasses classes)
+BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
 {
-    return classifyOneByOneFrom(bytes, count, 0, code, classes, GapCount{});
+    return classifyOneByOneFrom(bytes, count, 0, classes);
 }
 
-BlockFacts classifyBytes(const char* bytes, std::size_t count, std::string_view code, ByteClasses classes)
+BlockFacts classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
 {
 #if defined(__x86_64__)
     if (hasAvx2()) {
-        // The code of a word's last byte reaches into the next word.
-        std::size_t words = count >= 1 ? (count - 1) / 64 : 0;
-        GapCount gap;
-        BlockFacts first = classifyWordsWithAvx2(bytes, words, code, classes, gap);
-        BlockFacts rest = classifyOneByOneFrom(bytes, count, 64 * words, code, classes, gap);
-        return BlockFacts{first.holdsNul || rest.holdsNul, first.holdsCtrlZ || rest.holdsCtrlZ,
-            first.holdsCarriageReturnInLine || rest.holdsCarriageReturnInLine, rest.holdsLongGap};
+        BlockFacts words = classifyWordsWithAvx2(bytes, count, classes);
+        BlockFacts rest = classifyOneByOneFrom(bytes, count, count - count % 64, classes);
+        return BlockFacts{words.holdsNul || rest.holdsNul, words.holdsCtrlZ || rest.holdsCtrlZ};
     }
 #endif
-    return classifyBytesOneByOne(bytes, count, code, classes);
+    return classifyBytesOneByOne(bytes, count, classes);
 }
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped)
@@ -262,36 +207,14 @@ bool LineReader::passCtrlZ()
 // one after the position, and classified again up to it.
 void LineReader::classifyBlock()
 {
-    BlockFacts facts = classifyBytes(block.get(), count, classifiedCode, classes);
+    BlockFacts facts = classifyBytes(block.get(), count, classes);
     if (facts.holdsCtrlZ && endAtCtrlZ())
-        facts = classifyBytes(block.get(), count, classifiedCode, classes);
+        facts = classifyBytes(block.get(), count, classes);
     blockHasNul = facts.holdsNul;
-    everyCarriageReturnEndsLine
-        = !classifiedCode.empty() && !facts.holdsNul && !facts.holdsCarriageReturnInLine && !facts.holdsLongGap;
-    // The word after the data counts as all CR and all code openings, so
-    // that every search for either stops there.
+    // The word after the data counts as all CR, so that every search for a
+    // line end stops there.
     classes.carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
-    classes.codeOpenings[(count + 63) / 64] = ~std::uint64_t{0};
     scanning = false;
-    if (everyCarriageReturnEndsLine)
-        findLastLineStart();
-}
-
-// Where the line begins that is not whole in the block with the byte after
-// it: after the last CR before the last byte, and the LF after that CR.
-void LineReader::findLastLineStart()
-{
-    lastLineStart = 0;
-    if (count < 2)
-        return;
-    std::size_t word = (count - 2) / 64;
-    std::uint64_t bits = classes.carriageReturns[word] & ~std::uint64_t{0} >> (63 - (count - 2) % 64);
-    while (bits == 0 && word > 0)
-        bits = classes.carriageReturns[--word];
-    if (bits == 0)
-        return;
-    std::size_t end = 64 * word + 63 - static_cast<std::size_t>(std::countl_zero(bits));
-    lastLineStart = end + 1 + (block[end + 1] == '\n');
 }
 
 void LineReader::startScan()
@@ -337,7 +260,7 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
         } else if (length > maximumLineLength) {
             throw lineTooLong(files.indexPath);
         }
-        std::size_t next = end + 1 + (bytes[end + 1] == '\n');
+        std::size_t next = end + 1 + (classes.carriageReturnLineFeeds[end / 64] >> (end % 64) & 1);
         if (code.empty() || (length >= 3 && std::memcmp(bytes + start, code.data(), 3) == 0)) {
             found = std::string_view(bytes + start, length);
             position = next;
@@ -350,56 +273,6 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
     position = start;
     scanning = false;
     return false;
-}
-
-// Takes the lines from the current position on, in a block where every CR
-// ends a line: the line at the position is looked at, and after it only
-// the lines at code openings. Stops at the first line that opens with
-// `code`, as `takeBlockLines` does, or at the line from `lastLineStart` on,
-// and yields false there.
-bool LineReader::takeCodeOpenings(std::string_view code, std::string_view& found)
-{
-    const char* bytes = block.get();
-    std::size_t last = position > lastLineStart ? position : lastLineStart;
-    for (std::size_t start = position; start < last; start = nextCodeOpening(start)) {
-        if (start + 3 > count || std::memcmp(bytes + start, code.data(), 3) != 0)
-            continue;
-        std::size_t word = start / 64;
-        std::uint64_t bits = classes.carriageReturns[word] & ~std::uint64_t{0} << (start % 64);
-        while (bits == 0)
-            bits = classes.carriageReturns[++word];
-        std::size_t end = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-        std::size_t length = end - start;
-        if (length > maximumLineLength)
-            throw lineTooLong(files.indexPath);
-        if (length >= 3) {
-            found = std::string_view(bytes + start, length);
-            position = end + 1 + (bytes[end + 1] == '\n');
-            return true;
-        }
-    }
-    position = last;
-    return false;
-}
-
-// The first code opening after `after` where a line begins, or the end of
-// the data: one right after an LF begins a line only when that LF is a CR
-// LF's.
-std::size_t LineReader::nextCodeOpening(std::size_t after) const
-{
-    const char* bytes = block.get();
-    std::size_t word = (after + 1) / 64;
-    std::uint64_t bits = classes.codeOpenings[word] & ~std::uint64_t{0} << ((after + 1) % 64);
-    for (;;) {
-        while (bits == 0)
-            bits = classes.codeOpenings[++word];
-        std::size_t opening = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-        if (opening >= count)
-            return count;
-        if (bytes[opening - 1] == '\r' || (opening >= 2 && bytes[opening - 2] == '\r'))
-            return opening;
-        bits &= bits - 1;
-    }
 }
 
 bool LineReader::atEnd()
@@ -449,18 +322,8 @@ std::string_view LineReader::readLine()
 
 bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
 {
-    // The code openings are found with the line ends, for the code asked
-    // for; a block already classified for no code or another is classified
-    // again.
-    if (!code.empty() && code != classifiedCode) {
-        classifiedCode = code;
-        if (count > 0)
-            classifyBlock();
-    }
     while (!atEnd()) {
-        bool taken = everyCarriageReturnEndsLine && !code.empty() ? takeCodeOpenings(code, found)
-                                                                  : takeBlockLines(code, found);
-        if (taken)
+        if (takeBlockLines(code, found))
             return true;
         // The lines ran up to the end of the block: the next one may lie
         // whole in the next block.

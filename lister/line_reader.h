@@ -35,38 +35,28 @@ inline constexpr std::size_t maximumLineLength = 32766;
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
 
 /// Where a block of the index holds a CR, one bit per byte in words of 64
-/// (bit i % 64 of word i / 64 for byte i), and where it holds a code
-/// opening: a byte right after a CR or an LF where the first two bytes of
-/// the code asked for begin. Where every CR of a block ends a line, each
-/// line of the block that opens with the code, but for the first, begins
-/// at a code opening.
+/// (bit i % 64 of word i / 64 for byte i): every CR, and the CR bytes that
+/// an LF follows.
 struct ByteClasses {
     std::uint64_t* carriageReturns;
-    std::uint64_t* codeOpenings;
+    std::uint64_t* carriageReturnLineFeeds;
 };
 
 /// What else a block holds that the line rules act on.
 struct BlockFacts {
     bool holdsNul = false;
     bool holdsCtrlZ = false;
-    /// A CR right after an LF that comes after no CR: that CR may belong to
-    /// the line. (An LF after a CR is the line end's, or belongs to a line
-    /// that such a CR stands in, the first of them told here.)
-    bool holdsCarriageReturnInLine = false;
-    /// So many words in a row without a CR that a line there may be too long.
-    bool holdsLongGap = false;
     bool operator==(const BlockFacts&) const = default;
 };
 
 /// Fills the first (`count` + 63) / 64 words of the arrays of `classes` for
-/// the `count` bytes at `bytes`, the bits past `count` clear, the code
-/// openings all clear when `code` is empty, and tells the facts of the
-/// bytes; with vector instructions where the processor is known to have
-/// them. A code has three bytes.
-BlockFacts classifyBytes(const char* bytes, std::size_t count, std::string_view code, ByteClasses classes);
+/// the `count` bytes at `bytes`, the bits past `count` clear, and tells
+/// whether they hold a NUL or a Ctrl-Z; with vector instructions where the
+/// processor is known to have them.
+BlockFacts classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
 /// The same, one byte at a time: the road where no vector instructions are
 /// known, and what the vector road is checked against.
-BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::string_view code, ByteClasses classes);
+BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -100,10 +90,7 @@ private:
     bool refill();
     bool endAtCtrlZ();
     void classifyBlock();
-    void findLastLineStart();
     bool takeBlockLines(std::string_view code, std::string_view& found);
-    bool takeCodeOpenings(std::string_view code, std::string_view& found);
-    std::size_t nextCodeOpening(std::size_t after) const;
     void startScan();
     std::string_view gatherLine();
     void store(const char* bytes, std::size_t count);
@@ -121,13 +108,6 @@ private:
     std::size_t ctrlZPosition = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
-    /// Whether every CR of the block from the position on ends a line, and
-    /// its code openings are those of `classifiedCode`; then the lines
-    /// before `lastLineStart` lie whole in the block with the byte after
-    /// them.
-    bool everyCarriageReturnEndsLine = false;
-    std::string classifiedCode;
-    std::size_t lastLineStart = 0;
     /// The classes of the block's bytes, with one word more past the data.
     Buffer classMemory;
     ByteClasses classes{};

@@ -121,7 +121,7 @@ TEST(LineReader, LineEndsAcrossBlockBoundaries)
     }
 }
 
-TEST(LineReader, CodeOpeningsAcrossBlockBoundaries)
+TEST(LineReader, RecordsAcrossBlockBoundaries)
 {
     // A record of the code asked for at the very start, and around the end
     // of the first block: cut there, right after a CR, after a CR LF, after
@@ -204,33 +204,30 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
     }
 }
 
-// The classes of `bytes` as `classify` gives them for `code`, each array
-// read back to the last word it must write; the words it leaves alone show
-// as 0xA5 bytes.
+// The classes of `bytes` as `classify` gives them, each array read back to
+// the last word it must write; the words it leaves alone show as 0xA5 bytes.
 struct Classes {
-    std::vector<std::uint64_t> carriageReturns, codeOpenings;
+    std::vector<std::uint64_t> carriageReturns, carriageReturnLineFeeds;
     BlockFacts facts;
     bool operator==(const Classes&) const = default;
 };
 
-Classes classified(BlockFacts (*classify)(const char*, std::size_t, std::string_view, ByteClasses),
-    const std::string& bytes, std::string_view code = "VUS")
+Classes classified(BlockFacts (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
 {
     std::size_t words = (bytes.size() + 63) / 64;
-    std::vector<std::uint64_t> unwritten(words, 0xA5A5A5A5A5A5A5A5);
-    Classes classes{unwritten, unwritten, {}};
-    classes.facts
-        = classify(bytes.data(), bytes.size(), code, ByteClasses{classes.carriageReturns.data(), classes.codeOpenings.data()});
+    std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
+    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten), {}};
+    classes.facts = classify(bytes.data(), bytes.size(),
+        ByteClasses{classes.carriageReturns.data(), classes.carriageReturnLineFeeds.data()});
     return classes;
 }
 
 TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
 {
-    // CR, LF, CR LF, LF CR and the code on every place of a word, its last
-    // one included, sizes on both sides of a whole number of words, and
-    // words without a CR enough for a line too long.
+    // CR, LF and CR LF on every place of a word, its last one included, and
+    // sizes on both sides of a whole number of words.
     std::mt19937 random(20261229);
-    const std::string alphabet = "\r\n\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxVUSVUSVUS\0\x8D\x8A\x1A"s;
+    const std::string alphabet = "\r\n\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\0\x8D\x8A\x1A"s;
     std::vector<std::size_t> sizes;
     for (std::size_t size = 0; size <= 260; ++size)
         sizes.push_back(size);
@@ -241,31 +238,14 @@ TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
             std::string bytes;
             for (std::size_t index = 0; index < size; ++index)
                 bytes += alphabet[random() % alphabet.size()];
-            if (round == 3 && size == indexBlockSize) {
-                for (std::size_t index = 1000; index < 1000 + maximumLineLength; ++index)
-                    bytes[index] = 'L';
-            }
-            for (std::string_view code : {"VUS", ""})
-                ASSERT_EQ(classified(classifyBytesOneByOne, bytes, code), classified(classifyBytes, bytes, code))
-                    << "size " << size << " round " << round << " code " << code << ": "
-                    << testing::PrintToString(bytes);
+            ASSERT_EQ(classified(classifyBytesOneByOne, bytes), classified(classifyBytes, bytes))
+                << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
         }
     }
-    // The reference itself, on a CR LF across two words and a CR at the end,
-    // and the code at the very start, after the CR LF, after a lone CR, and
-    // cut by the end.
-    std::string across = "VUS" + std::string(60, 'x') + "\r\nVUS" + std::string(7, 'x') + "\rVUS\rV";
-    Classes expected{{std::uint64_t{1} << 63, std::uint64_t{1} << 11 | std::uint64_t{1} << 15},
-        {0, std::uint64_t{1} << 1 | std::uint64_t{1} << 12}, {}};
+    // The reference itself, on a CR LF across two words and a CR at the end.
+    std::string across = std::string(63, 'x') + "\r\n" + std::string(10, 'x') + "\r";
+    Classes expected{{std::uint64_t{1} << 63, std::uint64_t{1} << 11}, {std::uint64_t{1} << 63, 0}, {}};
     EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
-    // An LF before a CR, and the longest gap a line may leave.
-    for (const char* bytes : {"A\n\rB\r", "\n\rB", "\r\r\n\n\r"})
-        EXPECT_TRUE(classified(classifyBytesOneByOne, bytes).facts.holdsCarriageReturnInLine) << bytes;
-    for (const char* bytes : {"\r\rA\r\n\nB\r\n", "\r\n\r\n\r", "\r\n\rB"})
-        EXPECT_FALSE(classified(classifyBytesOneByOne, bytes).facts.holdsCarriageReturnInLine) << bytes;
-    std::string longest = "\r" + std::string(maximumLineLength, 'x') + "\r";
-    EXPECT_FALSE(classified(classifyBytesOneByOne, longest).facts.holdsLongGap);
-    EXPECT_TRUE(classified(classifyBytesOneByOne, longest.insert(1, "x")).facts.holdsLongGap);
 }
 
 // An index of about three blocks of the given mix of records, lines too
