@@ -56,6 +56,11 @@ void tellStandardError(std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void tellRunError(const RunError& error)
+{
+    tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+}
+
 void tellFindings(const std::string& path, IndexCheck& check)
 {
     for (const Finding& finding : check.findings) {
@@ -108,7 +113,7 @@ bool checkFile(const std::string& path, const Options& options, IndexCheck& chec
         }
         reader.close();
     } catch (const RunError& error) {
-        tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+        tellRunError(error);
         try {
             closeIndexFile(files);
         } catch (const RunError&) {
@@ -166,7 +171,7 @@ int run(int argumentCount, char** arguments)
         try {
             options.files.push_back(findArticleIndex(root ? root : ""));
         } catch (const RunError& error) {
-            tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+            tellRunError(error);
             return 2;
         }
     }
@@ -195,8 +200,7 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        RunError error = systemFailure(FailedCall::WriteOutput, errno, "", 0);
-        tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+        tellRunError(systemFailure(FailedCall::WriteOutput, errno, "", 0));
         return 2;
     }
     return exitStatus;

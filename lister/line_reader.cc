@@ -254,15 +254,14 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
         if (end > start && bytes[end - 1] == '\n')
             continue;
         std::size_t length = end - start;
-        if (length > maximumLineLength && code.empty()) {
+        if (length > maximumLineLength) {
             drop(bytes + start + maximumLineLength, length - maximumLineLength);
             length = maximumLineLength;
-        } else if (length > maximumLineLength) {
-            throw lineTooLong(files.indexPath);
         }
         std::size_t next = end + 1 + (classes.carriageReturnLineFeeds[end / 64] >> (end % 64) & 1);
-        if (code.empty() || (length >= 3 && std::memcmp(bytes + start, code.data(), 3) == 0)) {
-            found = std::string_view(bytes + start, length);
+        std::string_view line(bytes + start, length);
+        if (opensWith(line, code)) {
+            found = line;
             position = next;
             scanWord = word;
             scanBits = bits;

@@ -77,7 +77,8 @@ public:
     /// Passes over the lines whose first three bytes are not those of
     /// `code` and yields the next one that opens with them in `line`, as
     /// `readLine` would give it; false at the end of the data. A line too
-    /// long raises `RunError` 5 whether or not it opens with the code.
+    /// long is handled as `readLine` handles it, whether or not it opens
+    /// with the code.
     bool readLineOpeningWith(std::string_view code, std::string_view& line);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
