@@ -73,6 +73,37 @@ std::size_t firstLowByte(std::string_view text)
     return firstLowByteOneByOne(text);
 }
 
+bool copyPlainOneByOne(std::string_view text, char* to)
+{
+    std::copy(text.begin(), text.end(), to);
+    return firstLowByteOneByOne(text) == text.size();
+}
+
+// The copy and the look for low bytes in one pass, sixteen bytes a turn
+// where the processor has SSE2: the smallest byte of the text is known at
+// the end, and it is low when taking 0E as its floor changes it. The last
+// sixteen overlap the ones before, in the text and in the copy.
+bool copyPlain(std::string_view text, char* to)
+{
+#if defined(__SSE2__)
+    const char* bytes = text.data();
+    std::size_t size = text.size();
+    if (size >= 16) {
+        auto copySixteen = [&](std::size_t offset) {
+            __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + offset), sixteen);
+            return sixteen;
+        };
+        __m128i smallest = copySixteen(size - 16);
+        for (std::size_t offset = 0; offset + 16 < size; offset += 16)
+            smallest = _mm_min_epu8(smallest, copySixteen(offset));
+        const __m128i floor = _mm_set1_epi8(0x0E);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(smallest, floor), smallest)) == 0xFFFF;
+    }
+#endif
+    return copyPlainOneByOne(text, to);
+}
+
 OutputMode outputModeOf(int descriptor)
 {
     return isConsole(descriptor) ? OutputMode::Screen : OutputMode::Redirected;
@@ -129,18 +160,17 @@ void ConsoleWriter::endLine()
 
 void ConsoleWriter::writeLine(std::string_view indent, std::string_view text)
 {
-    // Nearly every record of a listing takes the first road: only the
-    // bytes are copied, with nothing to decide on the way.
+    // Nearly every record of a listing takes the first road: the bytes are
+    // copied into the buffer and counted only when none of them is low.
     std::size_t size = indent.size() + text.size() + lineEnd.size();
     if (mode == OutputMode::Redirected && column == 0 && indent.size() + text.size() <= lineWidth
-        && size <= outputBufferSize - pending && firstLowByte(indent) == indent.size()
-        && firstLowByte(text) == text.size()) {
-        // An empty text may come without any bytes to point to.
-        char* row = std::copy(indent.begin(), indent.end(), buffer.get() + pending);
-        row = std::copy(text.begin(), text.end(), row);
-        std::copy(lineEnd.begin(), lineEnd.end(), row);
-        pending += size;
-        return;
+        && size <= outputBufferSize - pending) {
+        char* row = buffer.get() + pending;
+        if (copyPlain(indent, row) && copyPlain(text, row + indent.size())) {
+            std::copy(lineEnd.begin(), lineEnd.end(), row + indent.size() + text.size());
+            pending += size;
+            return;
+        }
     }
     writeText(indent);
     writeText(text);

@@ -84,5 +84,11 @@ std::size_t firstLowByte(std::string_view text);
 /// known, and what the vector road is checked against.
 std::size_t firstLowByteOneByOne(std::string_view text);
 
+/// Copies `text` to `to` and tells whether none of its bytes is below 0E;
+/// with vector instructions where the processor is known to have them.
+bool copyPlain(std::string_view text, char* to);
+/// The same, one byte at a time.
+bool copyPlainOneByOne(std::string_view text, char* to);
+
 /// Size of the output buffer, in bytes.
 inline constexpr std::size_t outputBufferSize = 64 * 1024;

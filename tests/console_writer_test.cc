@@ -129,7 +129,7 @@ TEST(ConsoleWriter, OutputLargerThanTheBufferArrivesWhole)
     }
 }
 
-TEST(ConsoleWriter, VectorSearchFindsTheFirstLowByteAsOneByteAtATimeDoes)
+TEST(ConsoleWriter, VectorSearchFindsLowBytesAsOneByteAtATimeDoes)
 {
     // Texts of every length up to a few vector widths, with no low byte or
     // with one or two (0D, 0A, 09, 00, 01 or 0E, which is not low) placed
@@ -138,6 +138,9 @@ TEST(ConsoleWriter, VectorSearchFindsTheFirstLowByteAsOneByteAtATimeDoes)
     for (std::size_t size = 0; size <= 70; ++size) {
         std::string plain(size, 'x');
         EXPECT_EQ(size, firstLowByte(plain)) << size;
+        std::string copy(size, '?');
+        EXPECT_TRUE(copyPlain(plain, copy.data())) << size;
+        EXPECT_EQ(plain, copy);
         for (std::size_t at = 0; at < size; ++at) {
             for (char low : lowOnes) {
                 std::string text = plain;
@@ -145,6 +148,10 @@ TEST(ConsoleWriter, VectorSearchFindsTheFirstLowByteAsOneByteAtATimeDoes)
                 if (at + 5 < size)
                     text[at + 5] = '\n';
                 EXPECT_EQ(firstLowByteOneByOne(text), firstLowByte(text)) << testing::PrintToString(text);
+                std::string copy(size, '?');
+                EXPECT_EQ(firstLowByteOneByOne(text) == size, copyPlain(text, copy.data()))
+                    << testing::PrintToString(text);
+                EXPECT_EQ(text, copy);
             }
         }
     }
