@@ -3,6 +3,7 @@
 #include "console/run_error.h"
 #include "console/system_calls.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -16,15 +17,15 @@ namespace {
 
 constexpr char ctrlZ = 0x1A;
 
-// Words of byte classes a block takes, with the one past the data that
-// stops every search for a line end.
+// Words of CR bits a block takes, with the one past the data that stops
+// every search for a line end.
 constexpr std::size_t classWords = indexBlockSize / 64 + 1;
 
 // Whether the first three bytes of the line are the code, which always has
 // three letters; every line opens with the empty code.
 bool opensWith(std::string_view line, std::string_view code)
 {
-    return code.empty() || (line.size() >= 3 && std::memcmp(line.data(), code.data(), 3) == 0);
+    return code.empty() || (line.size() >= 3 && line[0] == code[0] && line[1] == code[1] && line[2] == code[2]);
 }
 
 RunError lineTooLong(const std::string& path)
@@ -34,26 +35,37 @@ RunError lineTooLong(const std::string& path)
         callerAddress()};
 }
 
-// Classifies the bytes from `start` (a multiple of 64) to `count`, knowing
-// the bytes after them, one at a time.
-BlockFacts classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, ByteClasses classes)
+void clearWords(std::uint64_t* words, std::size_t from, std::size_t count)
+{
+    for (std::size_t word = from / 64; word < (count + 63) / 64; ++word)
+        words[word] = 0;
+}
+
+// Classifies the bytes from `start` (a multiple of 64) to `count`, one at a
+// time.
+BlockFacts classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, std::uint64_t* carriageReturns)
 {
     BlockFacts facts;
-    for (std::size_t word = start / 64; word < (count + 63) / 64; ++word) {
-        classes.carriageReturns[word] = 0;
-        classes.carriageReturnLineFeeds[word] = 0;
-    }
+    clearWords(carriageReturns, start, count);
     for (std::size_t index = start; index < count; ++index) {
         facts.holdsNul = facts.holdsNul || bytes[index] == '\0';
         facts.holdsCtrlZ = facts.holdsCtrlZ || bytes[index] == ctrlZ;
-        if (bytes[index] != '\r')
-            continue;
-        std::uint64_t bit = std::uint64_t{1} << (index % 64);
-        classes.carriageReturns[index / 64] |= bit;
-        if (index + 1 < count && bytes[index + 1] == '\n')
-            classes.carriageReturnLineFeeds[index / 64] |= bit;
+        if (bytes[index] == '\r')
+            carriageReturns[index / 64] |= std::uint64_t{1} << (index % 64);
     }
     return facts;
+}
+
+// Finds the openings of the code from `start` (a multiple of 64) to `count`,
+// one byte at a time.
+void findOpeningsOneByOneFrom(
+    const char* bytes, std::size_t count, std::size_t start, std::string_view code, std::uint64_t* openings)
+{
+    clearWords(openings, start, count);
+    for (std::size_t index = start; index + 3 <= count; ++index) {
+        if (bytes[index] == code[0] && bytes[index + 1] == code[1] && bytes[index + 2] == code[2])
+            openings[index / 64] |= std::uint64_t{1} << (index % 64);
+    }
 }
 
 #if defined(__x86_64__)
@@ -65,66 +77,96 @@ bool hasAvx2()
     return known;
 }
 
-[[gnu::target("avx2")]] std::uint64_t bitsOf(__m256i low, __m256i high, __m256i byte)
+[[gnu::target("avx2")]] __m256i load(const char* bytes)
 {
-    auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)));
-    auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+[[gnu::target("avx2")]] std::uint64_t bitsOf(__m256i low, __m256i high)
+{
+    auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+    auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
     return std::uint64_t{highBits} << 32 | lowBits;
 }
 
-// Classifies the whole words of the `count` bytes, 64 bytes a turn; the
-// CR LF bits of a word are written once the next word's LF bits are known.
-[[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(const char* bytes, std::size_t count, ByteClasses classes)
+// Classifies the whole words of the `count` bytes, 64 bytes a turn.
+[[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(
+    const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
 {
     const __m256i carriageReturn = _mm256_set1_epi8('\r');
-    const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i nul = _mm256_setzero_si256();
     const __m256i endOfData = _mm256_set1_epi8(ctrlZ);
     __m256i nuls = _mm256_setzero_si256();
     __m256i ctrlZs = _mm256_setzero_si256();
-    std::uint64_t carriageReturns = 0;
-    std::uint64_t lineFeeds = 0;
-    std::size_t words = count / 64;
-    for (std::size_t word = 0; word < words; ++word) {
-        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word));
-        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * word + 32));
-        std::uint64_t previousCarriageReturns = carriageReturns;
-        std::uint64_t previousLineFeeds = lineFeeds;
-        carriageReturns = bitsOf(low, high, carriageReturn);
-        lineFeeds = bitsOf(low, high, lineFeed);
-        classes.carriageReturns[word] = carriageReturns;
-        if (word > 0)
-            classes.carriageReturnLineFeeds[word - 1]
-                = previousCarriageReturns & (previousLineFeeds >> 1 | lineFeeds << 63);
+    for (std::size_t word = 0; word < count / 64; ++word) {
+        __m256i low = load(bytes + 64 * word);
+        __m256i high = load(bytes + 64 * word + 32);
+        carriageReturns[word]
+            = bitsOf(_mm256_cmpeq_epi8(low, carriageReturn), _mm256_cmpeq_epi8(high, carriageReturn));
         nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), nul));
         ctrlZs = _mm256_or_si256(
             ctrlZs, _mm256_or_si256(_mm256_cmpeq_epi8(low, endOfData), _mm256_cmpeq_epi8(high, endOfData)));
     }
-    if (words > 0) {
-        std::uint64_t lineFeedAfter = count > 64 * words && bytes[64 * words] == '\n';
-        classes.carriageReturnLineFeeds[words - 1] = carriageReturns & (lineFeeds >> 1 | lineFeedAfter << 63);
-    }
     return BlockFacts{!_mm256_testz_si256(nuls, nuls), !_mm256_testz_si256(ctrlZs, ctrlZs)};
+}
+
+// Where 32 bytes from `bytes` open with the three bytes given.
+[[gnu::target("avx2")]] __m256i opensAt(const char* bytes, __m256i first, __m256i second, __m256i third)
+{
+    return _mm256_and_si256(_mm256_cmpeq_epi8(load(bytes), first),
+        _mm256_and_si256(_mm256_cmpeq_epi8(load(bytes + 1), second), _mm256_cmpeq_epi8(load(bytes + 2), third)));
+}
+
+// Finds the openings of the code in the first `words` words, whose bytes
+// and the two after them are all data.
+[[gnu::target("avx2")]] void findOpeningsWithAvx2(
+    const char* bytes, std::size_t words, std::string_view code, std::uint64_t* openings)
+{
+    const __m256i first = _mm256_set1_epi8(code[0]);
+    const __m256i second = _mm256_set1_epi8(code[1]);
+    const __m256i third = _mm256_set1_epi8(code[2]);
+    for (std::size_t word = 0; word < words; ++word) {
+        const char* at = bytes + 64 * word;
+        openings[word] = bitsOf(opensAt(at, first, second, third), opensAt(at + 32, first, second, third));
+    }
 }
 #endif
 
 } // namespace
 
-BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes)
+BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
 {
-    return classifyOneByOneFrom(bytes, count, 0, classes);
+    return classifyOneByOneFrom(bytes, count, 0, carriageReturns);
 }
 
-BlockFacts classifyBytes(const char* bytes, std::size_t count, ByteClasses classes)
+BlockFacts classifyBytes(const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
 {
 #if defined(__x86_64__)
     if (hasAvx2()) {
-        BlockFacts words = classifyWordsWithAvx2(bytes, count, classes);
-        BlockFacts rest = classifyOneByOneFrom(bytes, count, count - count % 64, classes);
+        BlockFacts words = classifyWordsWithAvx2(bytes, count, carriageReturns);
+        BlockFacts rest = classifyOneByOneFrom(bytes, count, count - count % 64, carriageReturns);
         return BlockFacts{words.holdsNul || rest.holdsNul, words.holdsCtrlZ || rest.holdsCtrlZ};
     }
 #endif
-    return classifyBytesOneByOne(bytes, count, classes);
+    return classifyBytesOneByOne(bytes, count, carriageReturns);
+}
+
+void findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings)
+{
+    findOpeningsOneByOneFrom(bytes, count, 0, code, openings);
+}
+
+void findOpenings(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings)
+{
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        std::size_t words = count >= 2 ? (count - 2) / 64 : 0;
+        findOpeningsWithAvx2(bytes, words, code, openings);
+        findOpeningsOneByOneFrom(bytes, count, 64 * words, code, openings);
+        return;
+    }
+#endif
+    findOpeningsOneByOne(bytes, count, code, openings);
 }
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped)
@@ -143,8 +185,8 @@ void LineReader::open(const std::string& path)
     if (!block || !line || !classMemory)
         throw RunError{RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
     // The memory comes from the allocator, suitably aligned for any word.
-    auto* words = reinterpret_cast<std::uint64_t*>(classMemory.get());
-    classes = ByteClasses{words, words + classWords};
+    carriageReturns = reinterpret_cast<std::uint64_t*>(classMemory.get());
+    openings = carriageReturns + classWords;
 }
 
 bool LineReader::refill()
@@ -207,20 +249,21 @@ bool LineReader::passCtrlZ()
 // one after the position, and classified again up to it.
 void LineReader::classifyBlock()
 {
-    BlockFacts facts = classifyBytes(block.get(), count, classes);
+    BlockFacts facts = classifyBytes(block.get(), count, carriageReturns);
     if (facts.holdsCtrlZ && endAtCtrlZ())
-        facts = classifyBytes(block.get(), count, classes);
+        facts = classifyBytes(block.get(), count, carriageReturns);
     blockHasNul = facts.holdsNul;
     // The word after the data counts as all CR, so that every search for a
     // line end stops there.
-    classes.carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
+    carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
     scanning = false;
+    search = Search::unknown;
 }
 
 void LineReader::startScan()
 {
     scanWord = position / 64;
-    scanBits = classes.carriageReturns[scanWord] & ~std::uint64_t{0} << (position % 64);
+    scanBits = carriageReturns[scanWord] & ~std::uint64_t{0} << (position % 64);
     scanning = true;
 }
 
@@ -229,13 +272,27 @@ void LineReader::startScan()
 // bytes as they stand, LF bytes and all, and is handed out where it is.
 // Stops at the first of them that opens with `code` (any line, when `code`
 // is empty) and yields it in `found`; otherwise at the first line that
-// reaches the end of the block, and yields false. The CR bits are taken one
-// after the other, so that finding a line end waits for nothing the line
-// before it did; the state of the search is kept in locals while it runs.
+// reaches the end of the block, and yields false.
 bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
 {
     if (blockHasNul)
         return false;
+    if (!code.empty() && search == Search::unknown) {
+        search = holdsOnlyShortLines() ? Search::openingByOpening : Search::lineByLine;
+        if (search == Search::openingByOpening) {
+            findOpenings(block.get(), count, code, openings);
+            std::copy_n(code.begin(), openingsCode.size(), openingsCode.begin());
+            openingWord = position / 64;
+            openingBits = openings[openingWord] & ~std::uint64_t{0} << (position % 64);
+        }
+    }
+    if (search == Search::openingByOpening && !code.empty()
+        && opensWith(std::string_view(openingsCode.data(), openingsCode.size()), code) && takeOpeningLines(found))
+        return true;
+
+    // Line after line: the CR bits are taken one after the other, so that
+    // finding a line end waits for nothing the line before it did; the state
+    // of the search is kept in locals while it runs.
     if (!scanning)
         startScan();
     const char* bytes = block.get();
@@ -244,7 +301,7 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
     std::uint64_t bits = scanBits;
     for (;;) {
         while (bits == 0)
-            bits = classes.carriageReturns[++word];
+            bits = carriageReturns[++word];
         std::size_t end = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
         if (end + 1 >= count)
             break;
@@ -258,7 +315,7 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
             drop(bytes + start + maximumLineLength, length - maximumLineLength);
             length = maximumLineLength;
         }
-        std::size_t next = end + 1 + (classes.carriageReturnLineFeeds[end / 64] >> (end % 64) & 1);
+        std::size_t next = end + 1 + (bytes[end + 1] == '\n');
         std::string_view line(bytes + start, length);
         if (opensWith(line, code)) {
             found = line;
@@ -272,6 +329,141 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
     position = start;
     scanning = false;
     return false;
+}
+
+// The stretch of the block that any line too long would cover whole, at
+// whatever byte it began: 2 * 16384 - 1 bytes are one more than the longest
+// line, and always cover an aligned 16384.
+constexpr std::size_t longLineStretch = 16384;
+static_assert(2 * longLineStretch - 1 <= maximumLineLength + 1);
+
+// Whether no line that lies whole in the block can be too long: so it is
+// when each aligned stretch holds a CR that ends a line whatever came before
+// it, one that does not follow an LF. Only then can the lines that do not
+// open with the code be passed over unseen.
+bool LineReader::holdsOnlyShortLines() const
+{
+    const char* bytes = block.get();
+    for (std::size_t first = 0; first + longLineStretch <= count; first += longLineStretch) {
+        bool ended = false;
+        for (std::size_t word = first / 64; word < (first + longLineStretch) / 64 && !ended; ++word) {
+            for (std::uint64_t bits = carriageReturns[word]; bits != 0 && !ended; bits &= bits - 1) {
+                std::size_t at = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+                ended = at > 0 && bytes[at - 1] != '\n';
+            }
+        }
+        if (!ended)
+            return false;
+    }
+    return true;
+}
+
+// Whether the CR at `carriageReturn`, at or after the position (which
+// begins a line), ends a line: it does unless it follows an LF of its own
+// line. An LF right after a CR that ends a line belongs to that line end,
+// so a run of CR LF pairs is followed back to where it starts; the runs
+// before two places where the code opens never overlap, so the search costs
+// no more than one pass over the block.
+bool LineReader::endsLine(std::size_t carriageReturn) const
+{
+    const char* bytes = block.get();
+    for (std::size_t at = carriageReturn;; at -= 2) {
+        if (at == position || bytes[at - 1] != '\n')
+            return true;
+        if (at - 1 == position || bytes[at - 2] != '\r')
+            return false;
+    }
+}
+
+// Whether `start`, after the position, begins a line: right after a CR that
+// ends a line, or after such a CR and its LF.
+bool LineReader::opensLine(std::size_t start) const
+{
+    const char* bytes = block.get();
+    if (bytes[start - 1] == '\r')
+        return endsLine(start - 1);
+    return bytes[start - 1] == '\n' && start - 1 > position && bytes[start - 2] == '\r' && endsLine(start - 2);
+}
+
+// Goes from opening to opening of the code, in a block without NUL bytes in
+// which no line is too long, and yields the first of them after the position
+// that begins a line whole in the block, as the line-by-line road would.
+// The lines in between open with another code and are never looked at.
+bool LineReader::takeOpeningLines(std::string_view& found)
+{
+    const char* bytes = block.get();
+    std::size_t words = (count + 63) / 64;
+    // What the line-by-line road knew of the block is out of date.
+    scanning = false;
+    for (;;) {
+        while (openingBits == 0) {
+            if (++openingWord >= words) {
+                passToLastLine();
+                search = Search::lineByLine;
+                return false;
+            }
+            openingBits = openings[openingWord];
+        }
+        std::size_t start = 64 * openingWord + static_cast<std::size_t>(std::countr_zero(openingBits));
+        openingBits &= openingBits - 1;
+        if (start < position || (start > position && !opensLine(start)))
+            continue;
+        // The code is three letters, so the first CR after them is in the
+        // line, and ends it unless an LF stands right before it.
+        std::size_t word = (start + 3) / 64;
+        std::uint64_t bits = carriageReturns[word] & ~std::uint64_t{0} << ((start + 3) % 64);
+        std::size_t end;
+        for (;;) {
+            while (bits == 0)
+                bits = carriageReturns[++word];
+            end = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+            if (end >= count || bytes[end - 1] != '\n')
+                break;
+            bits &= bits - 1;
+        }
+        if (end + 1 >= count) {
+            // The line may go on in the next block.
+            position = start;
+            search = Search::lineByLine;
+            return false;
+        }
+        std::size_t length = end - start;
+        if (length > maximumLineLength) {
+            drop(bytes + start + maximumLineLength, length - maximumLineLength);
+            length = maximumLineLength;
+        }
+        found = std::string_view(bytes + start, length);
+        position = end + 1 + (bytes[end + 1] == '\n');
+        return true;
+    }
+}
+
+// With no opening of the code left in the block, passes over the lines up
+// to the last one that surely lies whole in it: the last CR before the
+// block's last byte that does not follow an LF ends it. The lines after that
+// CR are taken line by line.
+void LineReader::passToLastLine()
+{
+    const char* bytes = block.get();
+    if (count < position + 2)
+        return;
+    std::size_t word = (count - 2) / 64;
+    std::uint64_t bits = carriageReturns[word] & ~std::uint64_t{0} >> (63 - (count - 2) % 64);
+    for (;;) {
+        while (bits == 0) {
+            if (word == 0 || 64 * word <= position)
+                return;
+            bits = carriageReturns[--word];
+        }
+        std::size_t end = 64 * word + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+        if (end < position)
+            return;
+        if (end == position || bytes[end - 1] != '\n') {
+            position = end + 1 + (bytes[end + 1] == '\n');
+            return;
+        }
+        bits &= ~(std::uint64_t{1} << (end % 64));
+    }
 }
 
 bool LineReader::atEnd()

@@ -3,6 +3,7 @@
 #include "console/system_calls.h"
 #include "lister/index_file.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,29 +35,29 @@ inline constexpr std::size_t maximumLineLength = 32766;
 /// and then scanned no longer stays in the processor's cache).
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
 
-/// Where a block of the index holds a CR, one bit per byte in words of 64
-/// (bit i % 64 of word i / 64 for byte i): every CR, and the CR bytes that
-/// an LF follows.
-struct ByteClasses {
-    std::uint64_t* carriageReturns;
-    std::uint64_t* carriageReturnLineFeeds;
-};
-
-/// What else a block holds that the line rules act on.
+/// What else a block of the index holds that the line rules act on.
 struct BlockFacts {
     bool holdsNul = false;
     bool holdsCtrlZ = false;
     bool operator==(const BlockFacts&) const = default;
 };
 
-/// Fills the first (`count` + 63) / 64 words of the arrays of `classes` for
-/// the `count` bytes at `bytes`, the bits past `count` clear, and tells
-/// whether they hold a NUL or a Ctrl-Z; with vector instructions where the
-/// processor is known to have them.
-BlockFacts classifyBytes(const char* bytes, std::size_t count, ByteClasses classes);
+/// Sets a bit in `carriageReturns` for every CR among the `count` bytes at
+/// `bytes`, one bit per byte in words of 64 (bit i % 64 of word i / 64 for
+/// byte i), and tells whether they hold a NUL or a Ctrl-Z. It fills the first
+/// (`count` + 63) / 64 words, the bits past `count` clear; with vector
+/// instructions where the processor is known to have them.
+BlockFacts classifyBytes(const char* bytes, std::size_t count, std::uint64_t* carriageReturns);
 /// The same, one byte at a time: the road where no vector instructions are
 /// known, and what the vector road is checked against.
-BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, ByteClasses classes);
+BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::uint64_t* carriageReturns);
+
+/// Sets a bit in `openings`, in words as above, for every byte of the
+/// `count` at `bytes` where the three bytes of `code` stand, the last of them
+/// before `count`: each place where a line could open with the code.
+void findOpenings(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings);
+/// The same, one byte at a time.
+void findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -93,6 +94,11 @@ private:
     void classifyBlock();
     bool takeBlockLines(std::string_view code, std::string_view& found);
     void startScan();
+    bool holdsOnlyShortLines() const;
+    bool takeOpeningLines(std::string_view& found);
+    bool opensLine(std::size_t start) const;
+    bool endsLine(std::size_t carriageReturn) const;
+    void passToLastLine();
     std::string_view gatherLine();
     void store(const char* bytes, std::size_t count);
     void drop(const char* bytes, std::size_t count);
@@ -109,15 +115,25 @@ private:
     std::size_t ctrlZPosition = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
-    /// The classes of the block's bytes, with one word more past the data.
+    /// The CR bits of the block's bytes, with one word more past the data,
+    /// and the openings of the code asked for.
     Buffer classMemory;
-    ByteClasses classes{};
+    std::uint64_t* carriageReturns = nullptr;
+    std::uint64_t* openings = nullptr;
     /// Where the search for line ends stands: the word of the next CR and
     /// the CR bits of that word not yet taken. Invalid after a refill and
     /// after a line taken byte by byte.
     bool scanning = false;
     std::size_t scanWord = 0;
     std::uint64_t scanBits = 0;
+    /// How the lines of the block are looked for when a code is asked for:
+    /// not known yet, line after line, or from opening to opening of the code
+    /// in `openingsCode`, the next of them in `openingWord` and `openingBits`.
+    enum class Search { unknown, lineByLine, openingByOpening };
+    Search search = Search::unknown;
+    std::array<char, 3> openingsCode{};
+    std::size_t openingWord = 0;
+    std::uint64_t openingBits = 0;
     bool ended = false;
     bool noMoreReads = false;
     Buffer line;

@@ -204,30 +204,114 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
     }
 }
 
-// The classes of `bytes` as `classify` gives them, each array read back to
-// the last word it must write; the words it leaves alone show as 0xA5 bytes.
+// What the reader gives when asked for the lines that open with `code`,
+// and what reading one byte at a time finds of them.
+Reading readOpeningWith(const std::string& bytes, std::string_view code)
+{
+    TemporaryRoot root;
+    root.writeFile("index", bytes);
+    OpenFiles files;
+    Reading reading;
+    try {
+        LineReader reader(BeforeRead{}, files);
+        reader.open(root.path + "/index");
+        std::string_view line;
+        while (reader.readLineOpeningWith(code, line))
+            reading.lines.emplace_back(line);
+        reader.close();
+    } catch (const RunError& error) {
+        reading.errorNumber = error.errorNumber;
+        closeIndexFile(files);
+    }
+    return reading;
+}
+
+Reading referenceOpeningWith(const std::string& bytes, std::string_view code)
+{
+    Reading all = referenceReading(bytes);
+    Reading reading{{}, all.errorNumber};
+    for (const std::string& line : all.lines) {
+        if (line.starts_with(code))
+            reading.lines.push_back(line);
+    }
+    return reading;
+}
+
+TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
+{
+    // The reader passes over other lines without looking at them, so the
+    // places that decide whether a code opens a line are made common: runs
+    // of CR and LF before it (CR LF pairs, an LF that keeps a CR in its
+    // line), the code inside lines and cut short, across block ends.
+    const std::vector<std::string> pieces = {"VUS ", "VUS", "VUS", "VU", "DIR ", "x", "xx", "\r", "\r", "\n", "\r\n",
+        "\r\n", "\n\r", "\r\n\r\n", "\n\r\n\r", "\r\n\n", "\0"s};
+    std::mt19937 random(20261233);
+    for (int round = 0; round < 60; ++round) {
+        std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * indexBlockSize)(random);
+        std::size_t lastPiece = pieces.size() - (round % 4 == 3 ? 1 : 2);
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += pieces[std::uniform_int_distribution<std::size_t>(0, lastPiece)(random)];
+        if (round % 5 == 1 && !bytes.empty())
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
+        ASSERT_EQ(referenceOpeningWith(bytes, "VUS").lines, readOpeningWith(bytes, "VUS").lines) << "round " << round;
+    }
+
+    // Blocks of little else than line ends, and lines that hold a CR every
+    // few bytes, each kept in the line by the LF before it: at the longest
+    // length, and one byte too long, which stops the reading wherever it
+    // stands.
+    std::string emptyLines;
+    while (emptyLines.size() < 2 * indexBlockSize)
+        emptyLines += emptyLines.size() % 5000 < 2 ? "VUS e\r\n" : "\r\n";
+    std::string keptCarriageReturns;
+    while (keptCarriageReturns.size() < maximumLineLength - 4)
+        keptCarriageReturns += "x\n\r";
+    std::string longest = keptCarriageReturns.substr(0, maximumLineLength - 4);
+    for (const std::string& bytes : {emptyLines, emptyLines + "\n\rVUS\r\n",
+             "VUS a\r\n" + emptyLines.substr(0, 70000) + "DIR " + longest + "\r\nVUS b\r\n",
+             "VUS a\r\n" + emptyLines.substr(0, 70000) + "DIR " + longest + "x\r\nVUS b\r\n",
+             "VUS a\r\n" + emptyLines.substr(0, 70000) + "VUS " + longest + "x\r\nVUS b\r\n",
+             // Bytes after a Ctrl-Z in the same block are never data.
+             "VUS a\r\n" + emptyLines.substr(0, 70000) + "\x1A\r\nVUS b\r\n"}) {
+        Reading expected = referenceOpeningWith(bytes, "VUS");
+        Reading actual = readOpeningWith(bytes, "VUS");
+        EXPECT_EQ(expected.lines, actual.lines) << bytes.size();
+        EXPECT_EQ(expected.errorNumber, actual.errorNumber) << bytes.size();
+    }
+}
+
+// The CR bits of `bytes` as `classify` gives them, read back to the last
+// word it must write; the words it leaves alone show as 0xA5 bytes.
 struct Classes {
-    std::vector<std::uint64_t> carriageReturns, carriageReturnLineFeeds;
+    std::vector<std::uint64_t> carriageReturns;
     BlockFacts facts;
     bool operator==(const Classes&) const = default;
 };
 
-Classes classified(BlockFacts (*classify)(const char*, std::size_t, ByteClasses), const std::string& bytes)
+constexpr std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
+
+Classes classified(BlockFacts (*classify)(const char*, std::size_t, std::uint64_t*), const std::string& bytes)
 {
-    std::size_t words = (bytes.size() + 63) / 64;
-    std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
-    Classes classes{std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>(words, unwritten), {}};
-    classes.facts = classify(bytes.data(), bytes.size(),
-        ByteClasses{classes.carriageReturns.data(), classes.carriageReturnLineFeeds.data()});
+    Classes classes{std::vector<std::uint64_t>((bytes.size() + 63) / 64, unwritten), {}};
+    classes.facts = classify(bytes.data(), bytes.size(), classes.carriageReturns.data());
     return classes;
+}
+
+std::vector<std::uint64_t> openingsOf(
+    void (*find)(const char*, std::size_t, std::string_view, std::uint64_t*), const std::string& bytes)
+{
+    std::vector<std::uint64_t> openings((bytes.size() + 63) / 64, unwritten);
+    find(bytes.data(), bytes.size(), "VUS", openings.data());
+    return openings;
 }
 
 TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
 {
-    // CR, LF and CR LF on every place of a word, its last one included, and
-    // sizes on both sides of a whole number of words.
+    // CR, LF and the code's letters on every place of a word, its last ones
+    // included, and sizes on both sides of a whole number of words.
     std::mt19937 random(20261229);
-    const std::string alphabet = "\r\n\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\0\x8D\x8A\x1A"s;
+    const std::string alphabet = "\r\n\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\0\x8D\x8A\x1AVUSVUSVUV"s;
     std::vector<std::size_t> sizes;
     for (std::size_t size = 0; size <= 260; ++size)
         sizes.push_back(size);
@@ -238,14 +322,20 @@ TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
             std::string bytes;
             for (std::size_t index = 0; index < size; ++index)
                 bytes += alphabet[random() % alphabet.size()];
+            if (round == 0 && size >= 3)
+                bytes.replace(size - 3, 3, "VUS");
             ASSERT_EQ(classified(classifyBytesOneByOne, bytes), classified(classifyBytes, bytes))
+                << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
+            ASSERT_EQ(openingsOf(findOpeningsOneByOne, bytes), openingsOf(findOpenings, bytes))
                 << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
         }
     }
-    // The reference itself, on a CR LF across two words and a CR at the end.
-    std::string across = std::string(63, 'x') + "\r\n" + std::string(10, 'x') + "\r";
-    Classes expected{{std::uint64_t{1} << 63, std::uint64_t{1} << 11}, {std::uint64_t{1} << 63, 0}, {}};
+    // The references themselves, on a CR and a code across two words and a
+    // code cut short at the end.
+    std::string across = std::string(62, 'x') + "VUS\r" + std::string(10, 'x') + "\rVU";
+    Classes expected{{0, std::uint64_t{1} << 1 | std::uint64_t{1} << 12}, {}};
     EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
+    EXPECT_EQ(std::vector<std::uint64_t>({std::uint64_t{1} << 62, 0}), openingsOf(findOpeningsOneByOne, across));
 }
 
 // An index of about three blocks of the given mix of records, lines too
