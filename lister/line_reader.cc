@@ -20,6 +20,8 @@ constexpr char ctrlZ = 0x1A;
 // Words of CR bits a block takes, with the one past the data that stops
 // every search for a line end.
 constexpr std::size_t classWords = indexBlockSize / 64 + 1;
+// Words of marks of the words that hold an opening, one bit a word.
+constexpr std::size_t markWordCount = (classWords + 63) / 64;
 
 // Whether the first three bytes of the line are the code, which always has
 // three letters; every line opens with the empty code.
@@ -56,16 +58,29 @@ BlockFacts classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_
     return facts;
 }
 
-// Finds the openings of the code from `start` (a multiple of 64) to `count`,
-// one byte at a time.
-void findOpeningsOneByOneFrom(
-    const char* bytes, std::size_t count, std::size_t start, std::string_view code, std::uint64_t* openings)
+// Marks the words from `first` to `last` of the openings that are not
+// zero.
+void markWords(const Openings& found, std::size_t first, std::size_t last)
 {
-    clearWords(openings, start, count);
-    for (std::size_t index = start; index + 3 <= count; ++index) {
-        if (bytes[index] == code[0] && bytes[index + 1] == code[1] && bytes[index + 2] == code[2])
-            openings[index / 64] |= std::uint64_t{1} << (index % 64);
+    for (std::size_t word = first; word < last; ++word)
+        found.markedWords[word / 64] |= std::uint64_t{found.openings[word] != 0} << (word % 64);
+}
+
+// Finds the openings of the code from `start` (a multiple of 64) to
+// `count`, and what else the bytes hold, one byte at a time.
+BlockFacts findOpeningsOneByOneFrom(
+    const char* bytes, std::size_t count, std::size_t start, std::string_view code, const Openings& found)
+{
+    BlockFacts facts;
+    clearWords(found.openings, start, count);
+    for (std::size_t index = start; index < count; ++index) {
+        facts.holdsNul = facts.holdsNul || bytes[index] == '\0';
+        facts.holdsCtrlZ = facts.holdsCtrlZ || bytes[index] == ctrlZ;
+        if (index + 3 <= count && bytes[index] == code[0] && bytes[index + 1] == code[1])
+            found.openings[index / 64] |= std::uint64_t{1} << (index % 64);
     }
+    markWords(found, start / 64, (count + 63) / 64);
+    return facts;
 }
 
 #if defined(__x86_64__)
@@ -89,46 +104,80 @@ bool hasAvx2()
     return std::uint64_t{highBits} << 32 | lowBits;
 }
 
+// The NUL and Ctrl-Z bytes among the 64 from `low` and `high`, added to
+// those seen before.
+struct VectorFacts {
+    __m256i nuls;
+    __m256i ctrlZs;
+};
+
+[[gnu::target("avx2")]] VectorFacts noFacts()
+{
+    return VectorFacts{_mm256_setzero_si256(), _mm256_setzero_si256()};
+}
+
+[[gnu::target("avx2")]] void addFacts(VectorFacts& facts, __m256i low, __m256i high)
+{
+    const __m256i endOfData = _mm256_set1_epi8(ctrlZ);
+    facts.nuls = _mm256_or_si256(facts.nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), _mm256_setzero_si256()));
+    facts.ctrlZs = _mm256_or_si256(
+        facts.ctrlZs, _mm256_or_si256(_mm256_cmpeq_epi8(low, endOfData), _mm256_cmpeq_epi8(high, endOfData)));
+}
+
+[[gnu::target("avx2")]] BlockFacts factsOf(const VectorFacts& facts)
+{
+    return BlockFacts{!_mm256_testz_si256(facts.nuls, facts.nuls), !_mm256_testz_si256(facts.ctrlZs, facts.ctrlZs)};
+}
+
 // Classifies the whole words of the `count` bytes, 64 bytes a turn.
 [[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(
     const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
 {
     const __m256i carriageReturn = _mm256_set1_epi8('\r');
-    const __m256i nul = _mm256_setzero_si256();
-    const __m256i endOfData = _mm256_set1_epi8(ctrlZ);
-    __m256i nuls = _mm256_setzero_si256();
-    __m256i ctrlZs = _mm256_setzero_si256();
+    VectorFacts facts = noFacts();
     for (std::size_t word = 0; word < count / 64; ++word) {
         __m256i low = load(bytes + 64 * word);
         __m256i high = load(bytes + 64 * word + 32);
         carriageReturns[word]
             = bitsOf(_mm256_cmpeq_epi8(low, carriageReturn), _mm256_cmpeq_epi8(high, carriageReturn));
-        nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), nul));
-        ctrlZs = _mm256_or_si256(
-            ctrlZs, _mm256_or_si256(_mm256_cmpeq_epi8(low, endOfData), _mm256_cmpeq_epi8(high, endOfData)));
+        addFacts(facts, low, high);
     }
-    return BlockFacts{!_mm256_testz_si256(nuls, nuls), !_mm256_testz_si256(ctrlZs, ctrlZs)};
+    return factsOf(facts);
 }
 
-// Where 32 bytes from `bytes` open with the three bytes given.
-[[gnu::target("avx2")]] __m256i opensAt(const char* bytes, __m256i first, __m256i second, __m256i third)
+// Where the two bytes given stand in the 33 bytes from `bytes`, for each
+// of the first 32.
+[[gnu::target("avx2")]] __m256i opensAt(const char* bytes, __m256i first, __m256i second)
 {
-    return _mm256_and_si256(_mm256_cmpeq_epi8(load(bytes), first),
-        _mm256_and_si256(_mm256_cmpeq_epi8(load(bytes + 1), second), _mm256_cmpeq_epi8(load(bytes + 2), third)));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(load(bytes), first), _mm256_cmpeq_epi8(load(bytes + 1), second));
 }
 
 // Finds the openings of the code in the first `words` words, whose bytes
-// and the two after them are all data.
-[[gnu::target("avx2")]] void findOpeningsWithAvx2(
-    const char* bytes, std::size_t words, std::string_view code, std::uint64_t* openings)
+// and the two after them are all data, and what else they hold.
+[[gnu::target("avx2")]] BlockFacts findOpeningsWithAvx2(
+    const char* bytes, std::size_t words, std::string_view code, const Openings& found)
 {
     const __m256i first = _mm256_set1_epi8(code[0]);
     const __m256i second = _mm256_set1_epi8(code[1]);
-    const __m256i third = _mm256_set1_epi8(code[2]);
+    VectorFacts facts = noFacts();
     for (std::size_t word = 0; word < words; ++word) {
         const char* at = bytes + 64 * word;
-        openings[word] = bitsOf(opensAt(at, first, second, third), opensAt(at + 32, first, second, third));
+        found.openings[word] = bitsOf(opensAt(at, first, second), opensAt(at + 32, first, second));
+        addFacts(facts, load(at), load(at + 32));
     }
+    // The marks, four words a turn.
+    const __m256i zero = _mm256_setzero_si256();
+    for (std::size_t group = 0; group < words / 64; ++group) {
+        std::uint64_t marks = 0;
+        for (std::size_t four = 0; four < 16; ++four) {
+            __m256i openings = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.openings + 64 * group + 4 * four));
+            auto empty = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(openings, zero))));
+            marks |= std::uint64_t{~empty & 15} << (4 * four);
+        }
+        found.markedWords[group] = marks;
+    }
+    markWords(found, words - words % 64, words);
+    return factsOf(facts);
 }
 #endif
 
@@ -151,22 +200,24 @@ BlockFacts classifyBytes(const char* bytes, std::size_t count, std::uint64_t* ca
     return classifyBytesOneByOne(bytes, count, carriageReturns);
 }
 
-void findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings)
+BlockFacts findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, Openings found)
 {
-    findOpeningsOneByOneFrom(bytes, count, 0, code, openings);
+    clearWords(found.markedWords, 0, (count + 63) / 64);
+    return findOpeningsOneByOneFrom(bytes, count, 0, code, found);
 }
 
-void findOpenings(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings)
+BlockFacts findOpenings(const char* bytes, std::size_t count, std::string_view code, Openings found)
 {
 #if defined(__x86_64__)
     if (hasAvx2()) {
+        clearWords(found.markedWords, 0, (count + 63) / 64);
         std::size_t words = count >= 2 ? (count - 2) / 64 : 0;
-        findOpeningsWithAvx2(bytes, words, code, openings);
-        findOpeningsOneByOneFrom(bytes, count, 64 * words, code, openings);
-        return;
+        BlockFacts whole = findOpeningsWithAvx2(bytes, words, code, found);
+        BlockFacts rest = findOpeningsOneByOneFrom(bytes, count, 64 * words, code, found);
+        return BlockFacts{whole.holdsNul || rest.holdsNul, whole.holdsCtrlZ || rest.holdsCtrlZ};
     }
 #endif
-    findOpeningsOneByOne(bytes, count, code, openings);
+    return findOpeningsOneByOne(bytes, count, code, found);
 }
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped)
@@ -181,12 +232,13 @@ void LineReader::open(const std::string& path)
     openIndexFile(path, files);
     block = allocateBuffer(indexBlockSize);
     line = allocateBuffer(maximumLineLength);
-    classMemory = allocateBuffer(2 * classWords * sizeof(std::uint64_t));
+    classMemory = allocateBuffer((2 * classWords + markWordCount) * sizeof(std::uint64_t));
     if (!block || !line || !classMemory)
         throw RunError{RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
     // The memory comes from the allocator, suitably aligned for any word.
     carriageReturns = reinterpret_cast<std::uint64_t*>(classMemory.get());
     openings = carriageReturns + classWords;
+    markedWords = openings + classWords;
 }
 
 bool LineReader::refill()
@@ -244,20 +296,55 @@ bool LineReader::passCtrlZ()
     return true;
 }
 
-// Finds the line ends of the block's data at once, in the same pass as its
-// NUL and Ctrl-Z bytes; only a block that holds a Ctrl-Z is searched for
-// one after the position, and classified again up to it.
+// Looks at the block's data in one pass: for the openings of the code the
+// reader is asked for, or else for its CR bytes, and in the same pass for
+// NUL and Ctrl-Z. Only a block that holds a Ctrl-Z is searched for one after
+// the position, and looked at again up to it.
 void LineReader::classifyBlock()
 {
-    BlockFacts facts = classifyBytes(block.get(), count, carriageReturns);
+    BlockFacts facts = findBlockFacts();
     if (facts.holdsCtrlZ && endAtCtrlZ())
-        facts = classifyBytes(block.get(), count, carriageReturns);
+        facts = findBlockFacts();
     blockHasNul = facts.holdsNul;
+    scanning = false;
+    search = Search::unknown;
+}
+
+BlockFacts LineReader::findBlockFacts()
+{
+    openingsFound = wanted.has_value();
+    carriageReturnsFound = false;
+    if (wanted) {
+        openingsCode = *wanted;
+        BlockFacts facts = findOpenings(
+            block.get(), count, std::string_view(wanted->data(), wanted->size()), Openings{openings, markedWords});
+        // The word after the data is marked too, and stops every search.
+        std::size_t words = (count + 63) / 64;
+        markedWords[words / 64] |= std::uint64_t{1} << (words % 64);
+        return facts;
+    }
+    return findCarriageReturns();
+}
+
+// The first word after `word` that holds an opening, or the word after the
+// data.
+std::size_t LineReader::nextOpeningWord(std::size_t word) const
+{
+    std::size_t group = (word + 1) / 64;
+    std::uint64_t marks = markedWords[group] & ~std::uint64_t{0} << ((word + 1) % 64);
+    while (marks == 0)
+        marks = markedWords[++group];
+    return 64 * group + static_cast<std::size_t>(std::countr_zero(marks));
+}
+
+BlockFacts LineReader::findCarriageReturns()
+{
+    BlockFacts facts = classifyBytes(block.get(), count, carriageReturns);
     // The word after the data counts as all CR, so that every search for a
     // line end stops there.
     carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
-    scanning = false;
-    search = Search::unknown;
+    carriageReturnsFound = true;
+    return facts;
 }
 
 void LineReader::startScan()
@@ -272,23 +359,29 @@ void LineReader::startScan()
 // bytes as they stand, LF bytes and all, and is handed out where it is.
 // Stops at the first of them that opens with `code` (any line, when `code`
 // is empty) and yields it in `found`; otherwise at the first line that
-// reaches the end of the block, and yields false.
+// reaches the end of the block, or the first that is left to be taken byte
+// by byte, and yields false.
 bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
 {
     if (blockHasNul)
         return false;
-    if (!code.empty() && search == Search::unknown) {
-        search = holdsOnlyShortLines() ? Search::openingByOpening : Search::lineByLine;
+    bool openingsFit = !code.empty() && openingsFound
+        && opensWith(std::string_view(openingsCode.data(), openingsCode.size()), code);
+    if (search == Search::openingByOpening && !openingsFit)
+        search = Search::lineByLine;
+    if (search == Search::unknown) {
+        search = openingsFit && holdsOnlyShortLines() ? Search::openingByOpening : Search::lineByLine;
         if (search == Search::openingByOpening) {
-            findOpenings(block.get(), count, code, openings);
-            std::copy_n(code.begin(), openingsCode.size(), openingsCode.begin());
             openingWord = position / 64;
             openingBits = openings[openingWord] & ~std::uint64_t{0} << (position % 64);
         }
     }
-    if (search == Search::openingByOpening && !code.empty()
-        && opensWith(std::string_view(openingsCode.data(), openingsCode.size()), code) && takeOpeningLines(found))
-        return true;
+    if (search == Search::openingByOpening)
+        return takeOpeningLines(code, found);
+    if (search == Search::byteByByte)
+        return false;
+    if (!carriageReturnsFound)
+        findCarriageReturns();
 
     // Line after line: the CR bits are taken one after the other, so that
     // finding a line end waits for nothing the line before it did; the state
@@ -345,14 +438,12 @@ bool LineReader::holdsOnlyShortLines() const
 {
     const char* bytes = block.get();
     for (std::size_t first = 0; first + longLineStretch <= count; first += longLineStretch) {
-        bool ended = false;
-        for (std::size_t word = first / 64; word < (first + longLineStretch) / 64 && !ended; ++word) {
-            for (std::uint64_t bits = carriageReturns[word]; bits != 0 && !ended; bits &= bits - 1) {
-                std::size_t at = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-                ended = at > 0 && bytes[at - 1] != '\n';
-            }
-        }
-        if (!ended)
+        const char* end = bytes + first + longLineStretch;
+        const char* at = bytes + first;
+        while ((at = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at))))
+            && (at == bytes || at[-1] == '\n'))
+            ++at;
+        if (!at)
             return false;
     }
     return true;
@@ -385,48 +476,51 @@ bool LineReader::opensLine(std::size_t start) const
     return bytes[start - 1] == '\n' && start - 1 > position && bytes[start - 2] == '\r' && endsLine(start - 2);
 }
 
-// Goes from opening to opening of the code, in a block without NUL bytes in
+// Goes from opening to opening of `code`, in a block without NUL bytes in
 // which no line is too long, and yields the first of them after the position
 // that begins a line whole in the block, as the line-by-line road would.
 // The lines in between open with another code and are never looked at.
-bool LineReader::takeOpeningLines(std::string_view& found)
+// When none is left, what follows the last line surely whole in the block
+// is left to be taken byte by byte.
+bool LineReader::takeOpeningLines(std::string_view code, std::string_view& found)
 {
     const char* bytes = block.get();
     std::size_t words = (count + 63) / 64;
-    // What the line-by-line road knew of the block is out of date.
-    scanning = false;
+    std::size_t word = openingWord;
+    std::uint64_t bits = openingBits;
     for (;;) {
-        while (openingBits == 0) {
-            if (++openingWord >= words) {
+        if (bits == 0) {
+            word = nextOpeningWord(word);
+            if (word >= words) {
+                openingWord = word;
                 passToLastLine();
-                search = Search::lineByLine;
+                search = Search::byteByByte;
                 return false;
             }
-            openingBits = openings[openingWord];
+            bits = openings[word];
         }
-        std::size_t start = 64 * openingWord + static_cast<std::size_t>(std::countr_zero(openingBits));
-        openingBits &= openingBits - 1;
-        if (start < position || (start > position && !opensLine(start)))
+        std::size_t start = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (start < position || bytes[start + 2] != code[2] || (start > position && !opensLine(start)))
             continue;
-        // The code is three letters, so the first CR after them is in the
-        // line, and ends it unless an LF stands right before it.
-        std::size_t word = (start + 3) / 64;
-        std::uint64_t bits = carriageReturns[word] & ~std::uint64_t{0} << ((start + 3) % 64);
-        std::size_t end;
+        // The code's letters are no line end, so the line ends at the first
+        // CR after them that no LF stands right before.
+        std::size_t end = start + code.size();
         for (;;) {
-            while (bits == 0)
-                bits = carriageReturns[++word];
-            end = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-            if (end >= count || bytes[end - 1] != '\n')
+            const void* carriageReturn = std::memchr(bytes + end, '\r', count - end);
+            end = carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - bytes) : count;
+            if (end == count || bytes[end - 1] != '\n')
                 break;
-            bits &= bits - 1;
+            ++end;
         }
         if (end + 1 >= count) {
             // The line may go on in the next block.
             position = start;
-            search = Search::lineByLine;
+            search = Search::byteByByte;
             return false;
         }
+        openingWord = word;
+        openingBits = bits;
         std::size_t length = end - start;
         if (length > maximumLineLength) {
             drop(bytes + start + maximumLineLength, length - maximumLineLength);
@@ -438,31 +532,18 @@ bool LineReader::takeOpeningLines(std::string_view& found)
     }
 }
 
-// With no opening of the code left in the block, passes over the lines up
-// to the last one that surely lies whole in it: the last CR before the
-// block's last byte that does not follow an LF ends it. The lines after that
-// CR are taken line by line.
+// Passes over the lines up to the last one that surely lies whole in the
+// block: the last CR before the block's last byte that does not follow an
+// LF ends it.
 void LineReader::passToLastLine()
 {
     const char* bytes = block.get();
-    if (count < position + 2)
-        return;
-    std::size_t word = (count - 2) / 64;
-    std::uint64_t bits = carriageReturns[word] & ~std::uint64_t{0} >> (63 - (count - 2) % 64);
-    for (;;) {
-        while (bits == 0) {
-            if (word == 0 || 64 * word <= position)
-                return;
-            bits = carriageReturns[--word];
-        }
-        std::size_t end = 64 * word + 63 - static_cast<std::size_t>(std::countl_zero(bits));
-        if (end < position)
-            return;
-        if (end == position || bytes[end - 1] != '\n') {
+    for (std::size_t end = count - 1; end > position;) {
+        --end;
+        if (bytes[end] == '\r' && (end == position || bytes[end - 1] != '\n')) {
             position = end + 1 + (bytes[end + 1] == '\n');
             return;
         }
-        bits &= ~(std::uint64_t{1} << (end % 64));
     }
 }
 
@@ -513,6 +594,10 @@ std::string_view LineReader::readLine()
 
 bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
 {
+    // The blocks read from now on are searched for the code's openings.
+    wanted.reset();
+    if (!code.empty())
+        wanted.emplace(std::array<char, 3>{code[0], code[1], code[2]});
     while (!atEnd()) {
         if (takeBlockLines(code, found))
             return true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,12 +53,22 @@ BlockFacts classifyBytes(const char* bytes, std::size_t count, std::uint64_t* ca
 /// known, and what the vector road is checked against.
 BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::uint64_t* carriageReturns);
 
-/// Sets a bit in `openings`, in words as above, for every byte of the
-/// `count` at `bytes` where the three bytes of `code` stand, the last of them
-/// before `count`: each place where a line could open with the code.
-void findOpenings(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings);
+/// Where lines may open with a code, in words of bits as above: a bit in
+/// `openings` for each byte at which the code's first two letters stand with
+/// one more byte after them, the third being left to the reader, and a bit
+/// in `markedWords` for each word of `openings` that is not zero.
+struct Openings {
+    std::uint64_t* openings;
+    std::uint64_t* markedWords;
+};
+
+/// Finds the openings of `code` among the `count` bytes at `bytes`, and
+/// tells what else they hold, as `classifyBytes` does; with vector
+/// instructions where the processor is known to have them. It fills the
+/// first (`count` + 63) / 64 words of openings, and the marks of those.
+BlockFacts findOpenings(const char* bytes, std::size_t count, std::string_view code, Openings found);
 /// The same, one byte at a time.
-void findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, std::uint64_t* openings);
+BlockFacts findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, Openings found);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -92,10 +103,13 @@ private:
     bool refill();
     bool endAtCtrlZ();
     void classifyBlock();
+    BlockFacts findBlockFacts();
+    BlockFacts findCarriageReturns();
     bool takeBlockLines(std::string_view code, std::string_view& found);
     void startScan();
+    std::size_t nextOpeningWord(std::size_t word) const;
     bool holdsOnlyShortLines() const;
-    bool takeOpeningLines(std::string_view& found);
+    bool takeOpeningLines(std::string_view code, std::string_view& found);
     bool opensLine(std::size_t start) const;
     bool endsLine(std::size_t carriageReturn) const;
     void passToLastLine();
@@ -115,23 +129,29 @@ private:
     std::size_t ctrlZPosition = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
-    /// The CR bits of the block's bytes, with one word more past the data,
-    /// and the openings of the code asked for.
+    /// The code whose openings the blocks are searched for, if any.
+    std::optional<std::array<char, 3>> wanted;
+    /// What is known of the block: its CR bits, with one word more past the
+    /// data, or the openings of the code in `openingsCode`.
     Buffer classMemory;
     std::uint64_t* carriageReturns = nullptr;
+    bool carriageReturnsFound = false;
     std::uint64_t* openings = nullptr;
+    std::uint64_t* markedWords = nullptr;
+    bool openingsFound = false;
+    std::array<char, 3> openingsCode{};
     /// Where the search for line ends stands: the word of the next CR and
     /// the CR bits of that word not yet taken. Invalid after a refill and
     /// after a line taken byte by byte.
     bool scanning = false;
     std::size_t scanWord = 0;
     std::uint64_t scanBits = 0;
-    /// How the lines of the block are looked for when a code is asked for:
-    /// not known yet, line after line, or from opening to opening of the code
-    /// in `openingsCode`, the next of them in `openingWord` and `openingBits`.
-    enum class Search { unknown, lineByLine, openingByOpening };
+    /// How the lines of the block are looked for: not known yet, line after
+    /// line, from opening to opening of the code (the next of them in
+    /// `openingWord` and `openingBits`), or, once the openings are used up,
+    /// byte by byte.
+    enum class Search { unknown, lineByLine, openingByOpening, byteByByte };
     Search search = Search::unknown;
-    std::array<char, 3> openingsCode{};
     std::size_t openingWord = 0;
     std::uint64_t openingBits = 0;
     bool ended = false;

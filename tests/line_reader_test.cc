@@ -281,8 +281,9 @@ TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
     }
 }
 
-// The CR bits of `bytes` as `classify` gives them, read back to the last
-// word it must write; the words it leaves alone show as 0xA5 bytes.
+// The CR bits of `bytes` as `classify` gives them, or the openings of a
+// code, read back to the last word it must write; the words it leaves alone
+// show as 0xA5 bytes.
 struct Classes {
     std::vector<std::uint64_t> carriageReturns;
     BlockFacts facts;
@@ -298,12 +299,21 @@ Classes classified(BlockFacts (*classify)(const char*, std::size_t, std::uint64_
     return classes;
 }
 
-std::vector<std::uint64_t> openingsOf(
-    void (*find)(const char*, std::size_t, std::string_view, std::uint64_t*), const std::string& bytes)
+// The openings of the code VUS and their marks, read back in the same way.
+struct FoundOpenings {
+    std::vector<std::uint64_t> openings, markedWords;
+    BlockFacts facts;
+    bool operator==(const FoundOpenings&) const = default;
+};
+
+FoundOpenings openingsOf(
+    BlockFacts (*find)(const char*, std::size_t, std::string_view, Openings), const std::string& bytes)
 {
-    std::vector<std::uint64_t> openings((bytes.size() + 63) / 64, unwritten);
-    find(bytes.data(), bytes.size(), "VUS", openings.data());
-    return openings;
+    std::size_t words = (bytes.size() + 63) / 64;
+    FoundOpenings found{
+        std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>((words + 63) / 64, unwritten), {}};
+    found.facts = find(bytes.data(), bytes.size(), "VUS", Openings{found.openings.data(), found.markedWords.data()});
+    return found;
 }
 
 TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
@@ -335,7 +345,8 @@ TEST(LineReader, VectorClassesAreThoseFoundOneByteAtATime)
     std::string across = std::string(62, 'x') + "VUS\r" + std::string(10, 'x') + "\rVU";
     Classes expected{{0, std::uint64_t{1} << 1 | std::uint64_t{1} << 12}, {}};
     EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
-    EXPECT_EQ(std::vector<std::uint64_t>({std::uint64_t{1} << 62, 0}), openingsOf(findOpeningsOneByOne, across));
+    FoundOpenings openings{{std::uint64_t{1} << 62, 0}, {1}, {}};
+    EXPECT_EQ(openings, openingsOf(findOpeningsOneByOne, across));
 }
 
 // An index of about three blocks of the given mix of records, lines too
