@@ -75,8 +75,12 @@ std::size_t firstLowByte(std::string_view text)
 
 bool copyPlainOneByOne(std::string_view text, char* to)
 {
-    std::copy(text.begin(), text.end(), to);
-    return firstLowByteOneByOne(text) == text.size();
+    unsigned char smallest = 0xFF;
+    for (char byte : text) {
+        *to++ = byte;
+        smallest = std::min(smallest, static_cast<unsigned char>(byte));
+    }
+    return smallest >= 0x0E;
 }
 
 // The copy and the look for low bytes in one pass, sixteen bytes a turn

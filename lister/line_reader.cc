@@ -315,7 +315,6 @@ BlockFacts LineReader::findBlockFacts()
     openingsFound = wanted.has_value();
     carriageReturnsFound = false;
     if (wanted) {
-        openingsCode = *wanted;
         BlockFacts facts = findOpenings(
             block.get(), count, std::string_view(wanted->data(), wanted->size()), Openings{openings, markedWords});
         // The word after the data is marked too, and stops every search.
@@ -365,12 +364,8 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
 {
     if (blockHasNul)
         return false;
-    bool openingsFit = !code.empty() && openingsFound
-        && opensWith(std::string_view(openingsCode.data(), openingsCode.size()), code);
-    if (search == Search::openingByOpening && !openingsFit)
-        search = Search::lineByLine;
     if (search == Search::unknown) {
-        search = openingsFit && holdsOnlyShortLines() ? Search::openingByOpening : Search::lineByLine;
+        search = openingsFound && holdsOnlyShortLines() ? Search::openingByOpening : Search::lineByLine;
         if (search == Search::openingByOpening) {
             openingWord = position / 64;
             openingBits = openings[openingWord] & ~std::uint64_t{0} << (position % 64);
@@ -592,12 +587,29 @@ std::string_view LineReader::readLine()
     return line;
 }
 
-bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
+bool LineReader::isWanted(std::string_view code) const
 {
-    // The blocks read from now on are searched for the code's openings.
+    if (!wanted)
+        return code.empty();
+    return code.size() == 3 && code[0] == (*wanted)[0] && code[1] == (*wanted)[1] && code[2] == (*wanted)[2];
+}
+
+// The blocks read from now on are searched for the openings of `code`, and
+// those of the block at hand are no longer of use.
+void LineReader::want(std::string_view code)
+{
     wanted.reset();
     if (!code.empty())
         wanted.emplace(std::array<char, 3>{code[0], code[1], code[2]});
+    openingsFound = false;
+    if (search == Search::openingByOpening)
+        search = Search::lineByLine;
+}
+
+bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
+{
+    if (!isWanted(code))
+        want(code);
     while (!atEnd()) {
         if (takeBlockLines(code, found))
             return true;

@@ -100,6 +100,8 @@ public:
     void close();
 
 private:
+    bool isWanted(std::string_view code) const;
+    void want(std::string_view code);
     bool refill();
     bool endAtCtrlZ();
     void classifyBlock();
@@ -132,14 +134,13 @@ private:
     /// The code whose openings the blocks are searched for, if any.
     std::optional<std::array<char, 3>> wanted;
     /// What is known of the block: its CR bits, with one word more past the
-    /// data, or the openings of the code in `openingsCode`.
+    /// data, or the openings of the wanted code.
     Buffer classMemory;
     std::uint64_t* carriageReturns = nullptr;
     bool carriageReturnsFound = false;
     std::uint64_t* openings = nullptr;
     std::uint64_t* markedWords = nullptr;
     bool openingsFound = false;
-    std::array<char, 3> openingsCode{};
     /// Where the search for line ends stands: the word of the next CR and
     /// the CR bits of that word not yet taken. Invalid after a refill and
     /// after a line taken byte by byte.
