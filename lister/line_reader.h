@@ -30,10 +30,10 @@ struct DroppedBytes {
 
 /// The longest line the index may hold; one byte more raises `RunError` 5.
 inline constexpr std::size_t maximumLineLength = 32766;
-/// How much of the index one read asks for: with the line ends found a
-/// block at a time, 64, 96 and 128 KiB were alike in the benchmark, 128 KiB
-/// a little ahead, and 192 KiB and more took twice as long (the block read
-/// and then scanned no longer stays in the processor's cache).
+/// How much of the index one read asks for: with the openings of the code
+/// found a block at a time, 32 and 64 KiB took 15% and 4% longer than
+/// 128 KiB in the benchmark, and 256 KiB more than twice as long (the block
+/// read and then scanned no longer stays in the processor's cache).
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
 
 /// What else a block of the index holds that the line rules act on.
