@@ -20,16 +20,56 @@
 
 namespace {
 
-// Bytes that do more than take one column: every other byte is copied as it
-// stands, so a text without any of these goes into the buffer in one copy.
-constexpr std::array<bool, 256> specialBytes = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char byte : {0x00, 0x09, 0x0A, 0x0B, 0x0C, 0x0D})
-        table[byte] = true;
-    return table;
-}();
-
 constexpr std::string_view lineEnd = "\r\n";
+
+// What a byte below 0E becomes in redirected output, and the column after
+// it on a line that stood at `column`.
+struct LowByteOutput {
+    std::string_view bytes;
+    int column;
+};
+
+LowByteOutput redirectedLowByte(const char& byte, int column)
+{
+    switch (byte) {
+    case 0x00:
+        return {{}, column};
+    case 0x09:
+        return {std::string_view(&byte, 1), (column / 8 + 1) * 8};
+    case 0x0A:
+    case 0x0D:
+        // A lone CR or LF would mean different things to different readers
+        // of the output; every one of them becomes CR LF.
+        return {lineEnd, 0};
+    case 0x0B:
+    case 0x0C:
+        // They go out as they are and start the count anew.
+        return {std::string_view(&byte, 1), 0};
+    default:
+        return {std::string_view(&byte, 1), column + 1};
+    }
+}
+
+// Writes the redirected bytes of `text` to `to`, which has room for twice
+// its size, from `column` on, and yields the end of what it wrote; the bytes
+// between two low bytes are copied as they stand.
+char* writeRedirected(std::string_view text, int& column, char* to)
+{
+    std::size_t index = 0;
+    while (index < text.size()) {
+        std::size_t plain = firstLowByte(text.substr(index));
+        to = std::copy_n(text.data() + index, plain, to);
+        column += static_cast<int>(plain);
+        index += plain;
+        if (index == text.size())
+            break;
+        LowByteOutput output = redirectedLowByte(text[index], column);
+        to = std::copy(output.bytes.begin(), output.bytes.end(), to);
+        column = output.column;
+        ++index;
+    }
+    return to;
+}
 
 } // namespace
 
@@ -164,15 +204,22 @@ void ConsoleWriter::endLine()
 
 void ConsoleWriter::writeLine(std::string_view indent, std::string_view text)
 {
-    // Nearly every record of a listing takes the first road: the bytes are
-    // copied into the buffer and counted only when none of them is low.
-    std::size_t size = indent.size() + text.size() + lineEnd.size();
+    // Nearly every record of a listing takes the first road: the bytes go
+    // into the buffer in one copy when none of them is low, and otherwise
+    // are written there at once as the other road would write them; either
+    // way the row fits on the empty line, with the room for its longest
+    // output.
     if (mode == OutputMode::Redirected && column == 0 && indent.size() + text.size() <= lineWidth
-        && size <= outputBufferSize - pending) {
+        && indent.size() + 2 * text.size() + lineEnd.size() <= outputBufferSize - pending) {
         char* row = buffer.get() + pending;
-        if (copyPlain(indent, row) && copyPlain(text, row + indent.size())) {
-            std::copy(lineEnd.begin(), lineEnd.end(), row + indent.size() + text.size());
-            pending += size;
+        if (copyPlain(indent, row)) {
+            char* end = row + indent.size() + text.size();
+            if (!copyPlain(text, row + indent.size())) {
+                int textColumn = static_cast<int>(indent.size());
+                end = writeRedirected(text, textColumn, row + indent.size());
+            }
+            end = std::copy(lineEnd.begin(), lineEnd.end(), end);
+            pending = static_cast<std::size_t>(end - buffer.get());
             return;
         }
     }
@@ -185,48 +232,23 @@ void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)
         return writeScreenBytes(text);
-    std::size_t low = firstLowByte(text);
-    if (low < text.size())
-        return writeSpecialBytes(text, low);
+    if (firstLowByte(text) < text.size())
+        return writeLowBytes(text);
     append(text.data(), text.size());
     column += static_cast<int>(text.size());
 }
 
-// A redirected text with a byte below 0E at `index`: the bytes between such
-// bytes are copied as they stand. Apart from this, the road of a text is
-// short enough to be taken into its callers.
-void ConsoleWriter::writeSpecialBytes(std::string_view text, std::size_t index)
+// A redirected text with a byte below 0E: it is written a slice at a time
+// into a staging area, and from there into the buffer, which takes the
+// bytes as it would take them one by one.
+void ConsoleWriter::writeLowBytes(std::string_view text)
 {
-    std::size_t plainStart = 0;
-    for (; index < text.size(); index += 1 + firstLowByte(text.substr(index + 1))) {
-        unsigned char byte = static_cast<unsigned char>(text[index]);
-        if (!specialBytes[byte])
-            continue;
-        append(text.data() + plainStart, index - plainStart);
-        column += static_cast<int>(index - plainStart);
-        plainStart = index + 1;
-        switch (byte) {
-        case 0x00:
-            break;
-        case 0x09:
-            append(&text[index], 1);
-            column = (column / 8 + 1) * 8;
-            break;
-        case 0x0A:
-        case 0x0D:
-            // A lone CR or LF would mean different things to different
-            // readers of the output; every one of them becomes CR LF.
-            append(lineEnd.data(), lineEnd.size());
-            column = 0;
-            break;
-        default: // 0B and 0C go out as they are and start the count anew
-            append(&text[index], 1);
-            column = 0;
-            break;
-        }
+    constexpr std::size_t slice = 1024;
+    char staged[2 * slice];
+    for (std::size_t first = 0; first < text.size(); first += slice) {
+        char* end = writeRedirected(text.substr(first, slice), column, staged);
+        append(staged, static_cast<std::size_t>(end - staged));
     }
-    append(text.data() + plainStart, text.size() - plainStart);
-    column += static_cast<int>(text.size() - plainStart);
 }
 
 void ConsoleWriter::writeScreenBytes(std::string_view text)

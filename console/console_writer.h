@@ -66,7 +66,7 @@ struct ConsoleWriter {
 
 private:
     void writeBytes(std::string_view text);
-    void writeSpecialBytes(std::string_view text, std::size_t index);
+    void writeLowBytes(std::string_view text);
     void writeScreenBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 

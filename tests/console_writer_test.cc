@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -126,6 +127,34 @@ TEST(ConsoleWriter, OutputLargerThanTheBufferArrivesWhole)
             for (std::size_t index = 0; index < 2 * outputBufferSize / 80; ++index)
                 w.writeLine("   ", row);
         }))) << first;
+    }
+}
+
+TEST(ConsoleWriter, RowsAreWrittenAsTheirTextsAndALineEnd)
+{
+    // A row goes into the buffer at once when it fits, low bytes and all;
+    // it must give the bytes its indent, its text and a line end give, on
+    // their own and row after row across the end of the buffer.
+    std::mt19937 random(20261234);
+    const std::string alphabet = "abcdefgh  \r\n\t\x0B\x0C\x01\x08\x0E\x85"s + '\0';
+    for (const char* indent : {"   ", "", "\t", " \n"}) {
+        std::vector<std::string> texts;
+        for (int round = 0; round < 3000; ++round) {
+            std::size_t size = random() % 90;
+            std::string text;
+            for (std::size_t index = 0; index < size; ++index)
+                text += random() % 8 == 0 ? alphabet[random() % alphabet.size()] : 'x';
+            texts.push_back(text);
+        }
+        std::string rows = writtenBy([&](ConsoleWriter& w) {
+            for (const std::string& text : texts)
+                w.writeLine(indent, text);
+        });
+        std::string pieces = writtenBy([&](ConsoleWriter& w) {
+            for (const std::string& text : texts)
+                w.writeText(indent), w.writeText(text), w.endLine();
+        });
+        EXPECT_TRUE(sameBytes(pieces, rows)) << testing::PrintToString(indent);
     }
 }
 
