@@ -243,6 +243,11 @@ void LineReader::open(const std::string& path)
 
 bool LineReader::refill()
 {
+    // Where the records asked for took most of the block, each of them
+    // costs less found line by line than searched for from its opening on,
+    // and the next block, most likely alike, is taken line by line.
+    recordsFillBlocks = 3 * recordBytes > 2 * count;
+    recordBytes = 0;
     position = 0;
     count = 0;
     if (noMoreReads) {
@@ -312,9 +317,9 @@ void LineReader::classifyBlock()
 
 BlockFacts LineReader::findBlockFacts()
 {
-    openingsFound = wanted.has_value();
+    openingsFound = wanted.has_value() && !recordsFillBlocks;
     carriageReturnsFound = false;
-    if (wanted) {
+    if (openingsFound) {
         BlockFacts facts = findOpenings(
             block.get(), count, std::string_view(wanted->data(), wanted->size()), Openings{openings, markedWords});
         // The word after the data is marked too, and stops every search.
@@ -407,6 +412,7 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
         std::string_view line(bytes + start, length);
         if (opensWith(line, code)) {
             found = line;
+            recordBytes += length;
             position = next;
             scanWord = word;
             scanBits = bits;
@@ -522,6 +528,7 @@ bool LineReader::takeOpeningLines(std::string_view code, std::string_view& found
             length = maximumLineLength;
         }
         found = std::string_view(bytes + start, length);
+        recordBytes += length;
         position = end + 1 + (bytes[end + 1] == '\n');
         return true;
     }

@@ -155,6 +155,10 @@ private:
     Search search = Search::unknown;
     std::size_t openingWord = 0;
     std::uint64_t openingBits = 0;
+    /// The bytes of the records handed out of the block, and whether those
+    /// of the block before took most of it.
+    std::size_t recordBytes = 0;
+    bool recordsFillBlocks = false;
     bool ended = false;
     bool noMoreReads = false;
     Buffer line;

@@ -268,7 +268,12 @@ TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
     while (keptCarriageReturns.size() < maximumLineLength - 4)
         keptCarriageReturns += "x\n\r";
     std::string longest = keptCarriageReturns.substr(0, maximumLineLength - 4);
-    for (const std::string& bytes : {emptyLines, emptyLines + "\n\rVUS\r\n",
+    // Blocks that records fill are taken line by line, the others not.
+    std::string records;
+    while (records.size() < indexBlockSize + 5000)
+        records += records.size() % 7 == 0 ? "VUS r\r\n\n\r\n" : "VUS " + std::to_string(records.size()) + "\r";
+    for (const std::string& bytes : {emptyLines, emptyLines + "\n\rVUS\r\n", records + emptyLines + records,
+             emptyLines.substr(0, 90000) + records + "DIR " + longest + "x\r\nVUS b\r\n",
              "VUS a\r\n" + emptyLines.substr(0, 70000) + "DIR " + longest + "\r\nVUS b\r\n",
              "VUS a\r\n" + emptyLines.substr(0, 70000) + "DIR " + longest + "x\r\nVUS b\r\n",
              "VUS a\r\n" + emptyLines.substr(0, 70000) + "VUS " + longest + "x\r\nVUS b\r\n",
