@@ -3,7 +3,6 @@
 #include "console/run_error.h"
 #include "console/system_calls.h"
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -138,8 +137,7 @@ struct VectorFacts {
     for (std::size_t word = 0; word < count / 64; ++word) {
         __m256i low = load(bytes + 64 * word);
         __m256i high = load(bytes + 64 * word + 32);
-        carriageReturns[word]
-            = bitsOf(_mm256_cmpeq_epi8(low, carriageReturn), _mm256_cmpeq_epi8(high, carriageReturn));
+        carriageReturns[word] = bitsOf(_mm256_cmpeq_epi8(low, carriageReturn), _mm256_cmpeq_epi8(high, carriageReturn));
         addFacts(facts, low, high);
     }
     return factsOf(facts);
@@ -153,7 +151,9 @@ struct VectorFacts {
 }
 
 // Finds the openings of the code in the first `words` words, whose bytes
-// and the two after them are all data, and what else they hold.
+// and the two after them are all data, so that the third letter of every
+// opening found is data too; and what else they hold. The words that hold
+// an opening are then marked, four words a turn.
 [[gnu::target("avx2")]] BlockFacts findOpeningsWithAvx2(
     const char* bytes, std::size_t words, std::string_view code, const Openings& found)
 {
@@ -165,13 +165,14 @@ struct VectorFacts {
         found.openings[word] = bitsOf(opensAt(at, first, second), opensAt(at + 32, first, second));
         addFacts(facts, load(at), load(at + 32));
     }
-    // The marks, four words a turn.
     const __m256i zero = _mm256_setzero_si256();
     for (std::size_t group = 0; group < words / 64; ++group) {
         std::uint64_t marks = 0;
         for (std::size_t four = 0; four < 16; ++four) {
-            __m256i openings = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.openings + 64 * group + 4 * four));
-            auto empty = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(openings, zero))));
+            __m256i openings
+                = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.openings + 64 * group + 4 * four));
+            auto empty
+                = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(openings, zero))));
             marks |= std::uint64_t{~empty & 15} << (4 * four);
         }
         found.markedWords[group] = marks;
