@@ -303,9 +303,10 @@ bool LineReader::passCtrlZ()
 }
 
 // Looks at the block's data in one pass: for the openings of the code the
-// reader is asked for, or else for its CR bytes, and in the same pass for
-// NUL and Ctrl-Z. Only a block that holds a Ctrl-Z is searched for one after
-// the position, and looked at again up to it.
+// reader is asked for, unless records filled the block before, or else for
+// its CR bytes; and in the same pass for NUL and Ctrl-Z. Only a block that
+// holds a Ctrl-Z is searched for one after the position, and looked at again
+// up to it.
 void LineReader::classifyBlock()
 {
     BlockFacts facts = findBlockFacts();
