@@ -21,7 +21,9 @@ struct Reading {
     std::optional<int> errorNumber;
 };
 
-Reading readAll(const std::string& bytes)
+// With a code, the lines the reader gives when asked for those that open
+// with it.
+Reading readAll(const std::string& bytes, std::optional<std::string_view> code = std::nullopt)
 {
     TemporaryRoot root;
     root.writeFile("index", bytes);
@@ -30,8 +32,9 @@ Reading readAll(const std::string& bytes)
     try {
         LineReader reader(BeforeRead{}, files);
         reader.open(root.path + "/index");
-        while (!reader.atEnd())
-            reading.lines.emplace_back(reader.readLine());
+        std::string_view line;
+        while (code ? reader.readLineOpeningWith(*code, line) : !reader.atEnd())
+            reading.lines.emplace_back(code ? line : reader.readLine());
         reader.close();
     } catch (const RunError& error) {
         reading.errorNumber = error.errorNumber;
@@ -204,28 +207,7 @@ TEST(LineReader, ProgramListsWhatReadingOneByteAtATimeFinds)
     }
 }
 
-// What the reader gives when asked for the lines that open with `code`,
-// and what reading one byte at a time finds of them.
-Reading readOpeningWith(const std::string& bytes, std::string_view code)
-{
-    TemporaryRoot root;
-    root.writeFile("index", bytes);
-    OpenFiles files;
-    Reading reading;
-    try {
-        LineReader reader(BeforeRead{}, files);
-        reader.open(root.path + "/index");
-        std::string_view line;
-        while (reader.readLineOpeningWith(code, line))
-            reading.lines.emplace_back(line);
-        reader.close();
-    } catch (const RunError& error) {
-        reading.errorNumber = error.errorNumber;
-        closeIndexFile(files);
-    }
-    return reading;
-}
-
+// What reading one byte at a time finds of the lines that open with `code`.
 Reading referenceOpeningWith(const std::string& bytes, std::string_view code)
 {
     Reading all = referenceReading(bytes);
@@ -254,7 +236,7 @@ TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
             bytes += pieces[std::uniform_int_distribution<std::size_t>(0, lastPiece)(random)];
         if (round % 5 == 1 && !bytes.empty())
             bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
-        ASSERT_EQ(referenceOpeningWith(bytes, "VUS").lines, readOpeningWith(bytes, "VUS").lines) << "round " << round;
+        ASSERT_EQ(referenceOpeningWith(bytes, "VUS").lines, readAll(bytes, "VUS").lines) << "round " << round;
     }
 
     // Blocks of little else than line ends, and lines that hold a CR every
@@ -280,7 +262,7 @@ TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
              // Bytes after a Ctrl-Z in the same block are never data.
              "VUS a\r\n" + emptyLines.substr(0, 70000) + "\x1A\r\nVUS b\r\n"}) {
         Reading expected = referenceOpeningWith(bytes, "VUS");
-        Reading actual = readOpeningWith(bytes, "VUS");
+        Reading actual = readAll(bytes, "VUS");
         EXPECT_EQ(expected.lines, actual.lines) << bytes.size();
         EXPECT_EQ(expected.errorNumber, actual.errorNumber) << bytes.size();
     }
