@@ -324,8 +324,11 @@ BlockFacts LineReader::findBlockFacts()
     if (openingsFound) {
         BlockFacts facts = findOpenings(
             block.get(), count, std::string_view(wanted->data(), wanted->size()), Openings{openings, markedWords});
-        // The word after the data is marked too, and stops every search.
+        // The word after the data is marked too, and stops every search;
+        // its mark may lie in a word of marks past those found.
         std::size_t words = (count + 63) / 64;
+        if (words % 64 == 0)
+            markedWords[words / 64] = 0;
         markedWords[words / 64] |= std::uint64_t{1} << (words % 64);
         return facts;
     }
@@ -433,14 +436,16 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
 constexpr std::size_t longLineStretch = 16384;
 static_assert(2 * longLineStretch - 1 <= maximumLineLength + 1);
 
-// Whether no line that lies whole in the block can be too long: so it is
-// when each aligned stretch holds a CR that ends a line whatever came before
-// it, one that does not follow an LF. Only then can the lines that do not
-// open with the code be passed over unseen.
+// Whether no line that lies whole in the block after the position can be
+// too long: so it is when each aligned stretch after the position holds a CR
+// that ends a line whatever came before it, one that does not follow an LF.
+// Only then can the lines that do not open with the code be passed over
+// unseen.
 bool LineReader::holdsOnlyShortLines() const
 {
     const char* bytes = block.get();
-    for (std::size_t first = 0; first + longLineStretch <= count; first += longLineStretch) {
+    std::size_t after = (position + longLineStretch - 1) / longLineStretch * longLineStretch;
+    for (std::size_t first = after; first + longLineStretch <= count; first += longLineStretch) {
         const char* end = bytes + first + longLineStretch;
         const char* at = bytes + first;
         while ((at = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at))))
@@ -524,13 +529,9 @@ bool LineReader::takeOpeningLines(std::string_view code, std::string_view& found
         }
         openingWord = word;
         openingBits = bits;
-        std::size_t length = end - start;
-        if (length > maximumLineLength) {
-            drop(bytes + start + maximumLineLength, length - maximumLineLength);
-            length = maximumLineLength;
-        }
-        found = std::string_view(bytes + start, length);
-        recordBytes += length;
+        // No line on this road is too long.
+        found = std::string_view(bytes + start, end - start);
+        recordBytes += found.size();
         position = end + 1 + (bytes[end + 1] == '\n');
         return true;
     }

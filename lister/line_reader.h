@@ -87,10 +87,11 @@ public:
     /// until the next call. At the end it raises `RunError` 62.
     std::string_view readLine();
     /// Passes over the lines whose first three bytes are not those of
-    /// `code` and yields the next one that opens with them in `line`, as
-    /// `readLine` would give it; false at the end of the data. A line too
-    /// long is handled as `readLine` handles it, whether or not it opens
-    /// with the code.
+    /// `code`, a topic's three letters (or empty, for every line), and
+    /// yields the next one that opens with them in `line`, as `readLine`
+    /// would give it; false at the end of the data. A line too long is
+    /// handled as `readLine` handles it, whether or not it opens with the
+    /// code.
     bool readLineOpeningWith(std::string_view code, std::string_view& line);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
