@@ -73,6 +73,9 @@ BlockFacts findOpeningsOneByOne(const char* bytes, std::size_t count, std::strin
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
 /// are dropped, and the data ends at the physical end or the first Ctrl-Z.
+/// Asked for the lines of one code, it goes through a block from one place
+/// where the code stands to the next, and passes over the other lines
+/// unseen, where the line rules allow.
 class LineReader {
 public:
     /// `beforeRead` runs before every read of the file; the open file is
