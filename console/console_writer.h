@@ -42,8 +42,8 @@ struct ConsoleWriter {
     /// Ends the current line, even an empty one.
     void endLine();
     /// Writes `indent` and then `text` as `writeText` writes them, and ends
-    /// the line; a row that fits on an empty line, with no byte below 0E,
-    /// goes into the buffer whole, in one step.
+    /// the line; a redirected row that fits on an empty line, behind an
+    /// indent with no byte below 0E, goes into the buffer whole, in one step.
     void writeLine(std::string_view indent, std::string_view text);
 
     /// Hands every pending byte to the output descriptor; a failing write
