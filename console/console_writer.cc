@@ -57,8 +57,8 @@ char* writeRedirected(std::string_view text, int& column, char* to)
 {
     std::size_t index = 0;
     while (index < text.size()) {
-        std::size_t plain = firstLowByte(text.substr(index));
-        to = std::copy_n(text.data() + index, plain, to);
+        std::size_t plain = copyUpToLowByte(text.substr(index), to);
+        to += plain;
         column += static_cast<int>(plain);
         index += plain;
         if (index == text.size())
@@ -73,20 +73,20 @@ char* writeRedirected(std::string_view text, int& column, char* to)
 
 } // namespace
 
-std::size_t firstLowByteOneByOne(std::string_view text)
+std::size_t copyUpToLowByteOneByOne(std::string_view text, char* to)
 {
     std::size_t index = 0;
-    while (index < text.size() && static_cast<unsigned char>(text[index]) >= 0x0E)
-        ++index;
+    for (; index < text.size() && static_cast<unsigned char>(text[index]) >= 0x0E; ++index)
+        to[index] = text[index];
     return index;
 }
 
-// Every special byte is below 0E, so a text without such a byte goes into
-// the buffer in one copy, and one with them in a copy between any two.
-// Sixteen bytes are looked at in one instruction where the processor has
-// SSE2; the last sixteen overlap the ones before rather than going byte by
-// byte.
-std::size_t firstLowByte(std::string_view text)
+// Every special byte is below 0E, so the bytes between two of them are
+// copied as they stand. Sixteen bytes are looked at and stored in one
+// instruction each where the processor has SSE2; the last sixteen overlap
+// the ones before rather than going byte by byte, in the text and in the
+// copy, where the bytes they store again are the same.
+std::size_t copyUpToLowByte(std::string_view text, char* to)
 {
 #if defined(__SSE2__)
     const char* bytes = text.data();
@@ -94,23 +94,24 @@ std::size_t firstLowByte(std::string_view text)
     if (size >= 16) {
         // A byte is below 0E when taking 0E as its floor changes it.
         const __m128i floor = _mm_set1_epi8(0x0E);
-        auto lowBits = [&](std::size_t offset) {
+        auto copyLowBits = [&](std::size_t offset) {
             __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + offset), sixteen);
             return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(sixteen, floor), sixteen)))
                 & 0xFFFF;
         };
         std::size_t offset = 0;
         for (; offset + 16 < size; offset += 16) {
-            if (unsigned bits = lowBits(offset))
+            if (unsigned bits = copyLowBits(offset))
                 return offset + static_cast<std::size_t>(std::countr_zero(bits));
         }
         // The last load starts before `offset`; its first bytes were seen.
         std::size_t last = size - 16;
-        unsigned bits = lowBits(last) >> (offset - last);
+        unsigned bits = copyLowBits(last) >> (offset - last);
         return bits ? offset + static_cast<std::size_t>(std::countr_zero(bits)) : size;
     }
 #endif
-    return firstLowByteOneByOne(text);
+    return copyUpToLowByteOneByOne(text, to);
 }
 
 bool copyPlainOneByOne(std::string_view text, char* to)
@@ -232,17 +233,9 @@ void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)
         return writeScreenBytes(text);
-    if (firstLowByte(text) < text.size())
-        return writeLowBytes(text);
-    append(text.data(), text.size());
-    column += static_cast<int>(text.size());
-}
-
-// A redirected text with a byte below 0E: it is written a slice at a time
-// into a staging area, and from there into the buffer, which takes the
-// bytes as it would take them one by one.
-void ConsoleWriter::writeLowBytes(std::string_view text)
-{
+    // A redirected text is written a slice at a time into a staging area,
+    // and from there into the buffer, which takes the bytes as it would take
+    // them one by one.
     constexpr std::size_t slice = 1024;
     char staged[2 * slice];
     for (std::size_t first = 0; first < text.size(); first += slice) {

@@ -66,7 +66,6 @@ struct ConsoleWriter {
 
 private:
     void writeBytes(std::string_view text);
-    void writeLowBytes(std::string_view text);
     void writeScreenBytes(std::string_view text);
     void append(const char* bytes, std::size_t count);
 
@@ -75,14 +74,15 @@ private:
     ScreenState screen;
 };
 
-/// The place of the first byte below 0E in `text`, the bytes the writer may
-/// do more with than copy (NUL, tab, LF, 0B, 0C, CR), or its size when there
-/// is none; with vector instructions where the processor is known to have
-/// them.
-std::size_t firstLowByte(std::string_view text);
+/// Copies the bytes of `text` before its first byte below 0E, the bytes the
+/// writer may do more with than copy (NUL, tab, LF, 0B, 0C, CR), to `to`, and
+/// yields how many they are: the place of that byte, or the size of `text`
+/// when there is none. It may write as far as the size of `text` into `to`;
+/// with vector instructions where the processor is known to have them.
+std::size_t copyUpToLowByte(std::string_view text, char* to);
 /// The same, one byte at a time: the road where no vector instructions are
 /// known, and what the vector road is checked against.
-std::size_t firstLowByteOneByOne(std::string_view text);
+std::size_t copyUpToLowByteOneByOne(std::string_view text, char* to);
 
 /// Copies `text` to `to` and tells whether none of its bytes is below 0E;
 /// with vector instructions where the processor is known to have them.

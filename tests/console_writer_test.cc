@@ -166,8 +166,10 @@ TEST(ConsoleWriter, VectorSearchFindsLowBytesAsOneByteAtATimeDoes)
     const std::string lowOnes = "\r\n\t\0\x01\x0E"s;
     for (std::size_t size = 0; size <= 70; ++size) {
         std::string plain(size, 'x');
-        EXPECT_EQ(size, firstLowByte(plain)) << size;
         std::string copy(size, '?');
+        EXPECT_EQ(size, copyUpToLowByte(plain, copy.data())) << size;
+        EXPECT_EQ(plain, copy);
+        copy.assign(size, '?');
         EXPECT_TRUE(copyPlain(plain, copy.data())) << size;
         EXPECT_EQ(plain, copy);
         for (std::size_t at = 0; at < size; ++at) {
@@ -176,10 +178,13 @@ TEST(ConsoleWriter, VectorSearchFindsLowBytesAsOneByteAtATimeDoes)
                 text[at] = low;
                 if (at + 5 < size)
                     text[at + 5] = '\n';
-                EXPECT_EQ(firstLowByteOneByOne(text), firstLowByte(text)) << testing::PrintToString(text);
-                std::string copy(size, '?');
-                EXPECT_EQ(firstLowByteOneByOne(text) == size, copyPlain(text, copy.data()))
-                    << testing::PrintToString(text);
+                std::string expected(size, '?');
+                std::size_t plainPart = copyUpToLowByteOneByOne(text, expected.data());
+                copy.assign(size, '?');
+                EXPECT_EQ(plainPart, copyUpToLowByte(text, copy.data())) << testing::PrintToString(text);
+                EXPECT_EQ(text.substr(0, plainPart), copy.substr(0, plainPart)) << testing::PrintToString(text);
+                copy.assign(size, '?');
+                EXPECT_EQ(plainPart == size, copyPlain(text, copy.data())) << testing::PrintToString(text);
                 EXPECT_EQ(text, copy);
             }
         }
