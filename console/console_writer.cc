@@ -233,9 +233,15 @@ void ConsoleWriter::writeBytes(std::string_view text)
 {
     if (mode == OutputMode::Screen)
         return writeScreenBytes(text);
-    // A redirected text is written a slice at a time into a staging area,
-    // and from there into the buffer, which takes the bytes as it would take
-    // them one by one.
+    // A redirected text whose longest output fits in the buffer is written
+    // there at once; a longer one a slice at a time into a staging area, and
+    // from there into the buffer, which takes the bytes as it would take them
+    // one by one.
+    if (2 * text.size() <= outputBufferSize - pending) {
+        char* end = writeRedirected(text, column, buffer.get() + pending);
+        pending = static_cast<std::size_t>(end - buffer.get());
+        return;
+    }
     constexpr std::size_t slice = 1024;
     char staged[2 * slice];
     for (std::size_t first = 0; first < text.size(); first += slice) {
