@@ -1,8 +1,10 @@
 #include "lister/index_check.h"
 
 #include "lister/line_reader.h"
+#include "lister/listing_layout.h"
 #include "lister/record_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,15 +12,8 @@
 
 namespace {
 
-// A record's text stands behind three blanks on a line of 80 columns; a
-// longer one is moved whole to the next line.
-constexpr std::size_t longestTextThatFits = 80 - 3;
-
-// Where the heading's columns end: page, issue number and year, counted
-// from 1 as the file's columns are.
-constexpr std::size_t pageEnd = 63;
-constexpr std::size_t issueEnd = 70;
-constexpr std::size_t yearEnd = 77;
+// The code and the separator stand before a record's text.
+constexpr std::size_t beforeText = textColumn - 1;
 
 bool isUpper(char byte)
 {
@@ -122,17 +117,17 @@ void checkText(IndexCheck& check, std::string_view text, bool lineFeedsAllowed)
 bool endColumnsOfNumbers(std::string_view line, std::size_t (&ends)[3])
 {
     std::size_t end = line.size();
-    while (end > 4 && line[end - 1] == ' ')
+    while (end > beforeText && line[end - 1] == ' ')
         --end;
     for (int field = 2; field >= 0; --field) {
         std::size_t start = end;
-        while (start > 4 && line[start - 1] >= '0' && line[start - 1] <= '9')
+        while (start > beforeText && line[start - 1] >= '0' && line[start - 1] <= '9')
             --start;
-        if (start == end || start <= 4 || line[start - 1] != ' ')
+        if (start == end || start <= beforeText || line[start - 1] != ' ')
             return false;
         ends[field] = end;
         end = start;
-        while (end > 4 && line[end - 1] == ' ')
+        while (end > beforeText && line[end - 1] == ' ')
             --end;
     }
     return true;
@@ -140,11 +135,11 @@ bool endColumnsOfNumbers(std::string_view line, std::size_t (&ends)[3])
 
 void checkRecordLayout(IndexCheck& check, std::string_view line, std::size_t code)
 {
-    if (line.size() > 3 && line[3] != ' ')
+    if (line.size() > codeLength && line[codeLength] != ' ')
         add(check, Severity::Warning,
-            "dopo il codice " + std::string(CategoryTable[code].code) + " c'è " + shown(line[3])
+            "dopo il codice " + std::string(CategoryTable[code].code) + " c'è " + shown(line[codeLength])
                 + " e non un blank: tovla non stampa la colonna 4");
-    std::size_t textLength = line.size() > 4 ? line.size() - 4 : 0;
+    std::size_t textLength = line.size() > beforeText ? line.size() - beforeText : 0;
     if (textLength > longestTextThatFits) {
         add(check, Severity::Warning,
             "testo di " + number(textLength) + " byte, oltre i " + number(longestTextThatFits)
@@ -283,7 +278,7 @@ void checkLine(IndexCheck& check, std::string_view line)
 
     if (code < CategoryTable.size()) {
         if (worthALook)
-            checkText(check, line.substr(line.size() > 4 ? 4 : line.size()), hasLineFeed);
+            checkText(check, line.substr(std::min(beforeText, line.size())), hasLineFeed);
         if (!hasLineFeed && !tooLong)
             checkRecordLayout(check, line, code);
     } else {

@@ -8,13 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
-
-constexpr char ctrlZ = 0x1A;
 
 // Words of CR bits a block takes, with the one past the data that stops
 // every search for a line end.
@@ -22,8 +16,12 @@ constexpr std::size_t classWords = indexBlockSize / 64 + 1;
 // Words of marks of the words that hold an opening, one bit a word.
 constexpr std::size_t markWordCount = (classWords + 63) / 64;
 
-// Whether the first three bytes of the line are the code, which always has
-// three letters; every line opens with the empty code.
+// The openings are found by the code's first two letters and the third is
+// looked at in the line: the rules are written for codes of three.
+static_assert(codeLength == 3);
+
+// Whether the first three bytes of the line are the code; every line opens
+// with the empty code.
 bool opensWith(std::string_view line, std::string_view code)
 {
     return code.empty() || (line.size() >= 3 && line[0] == code[0] && line[1] == code[1] && line[2] == code[2]);
@@ -36,190 +34,7 @@ RunError lineTooLong(const std::string& path)
         callerAddress()};
 }
 
-void clearWords(std::uint64_t* words, std::size_t from, std::size_t count)
-{
-    for (std::size_t word = from / 64; word < (count + 63) / 64; ++word)
-        words[word] = 0;
-}
-
-// Classifies the bytes from `start` (a multiple of 64) to `count`, one at a
-// time.
-BlockFacts classifyOneByOneFrom(const char* bytes, std::size_t count, std::size_t start, std::uint64_t* carriageReturns)
-{
-    BlockFacts facts;
-    clearWords(carriageReturns, start, count);
-    for (std::size_t index = start; index < count; ++index) {
-        facts.holdsNul = facts.holdsNul || bytes[index] == '\0';
-        facts.holdsCtrlZ = facts.holdsCtrlZ || bytes[index] == ctrlZ;
-        if (bytes[index] == '\r')
-            carriageReturns[index / 64] |= std::uint64_t{1} << (index % 64);
-    }
-    return facts;
-}
-
-// Marks the words from `first` to `last` of the openings that are not
-// zero.
-void markWords(const Openings& found, std::size_t first, std::size_t last)
-{
-    for (std::size_t word = first; word < last; ++word)
-        found.markedWords[word / 64] |= std::uint64_t{found.openings[word] != 0} << (word % 64);
-}
-
-// Finds the openings of the code from `start` (a multiple of 64) to
-// `count`, and what else the bytes hold, one byte at a time.
-BlockFacts findOpeningsOneByOneFrom(
-    const char* bytes, std::size_t count, std::size_t start, std::string_view code, const Openings& found)
-{
-    BlockFacts facts;
-    clearWords(found.openings, start, count);
-    for (std::size_t index = start; index < count; ++index) {
-        facts.holdsNul = facts.holdsNul || bytes[index] == '\0';
-        facts.holdsCtrlZ = facts.holdsCtrlZ || bytes[index] == ctrlZ;
-        if (index + 3 <= count && bytes[index] == code[0] && bytes[index + 1] == code[1])
-            found.openings[index / 64] |= std::uint64_t{1} << (index % 64);
-    }
-    markWords(found, start / 64, (count + 63) / 64);
-    return facts;
-}
-
-#if defined(__x86_64__)
-// Every processor of the last ten years has AVX2, which compares 32 bytes
-// in one instruction; the others take the road one byte at a time.
-bool hasAvx2()
-{
-    static const bool known = __builtin_cpu_supports("avx2");
-    return known;
-}
-
-[[gnu::target("avx2")]] __m256i load(const char* bytes)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-}
-
-[[gnu::target("avx2")]] std::uint64_t bitsOf(__m256i low, __m256i high)
-{
-    auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
-    auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
-    return std::uint64_t{highBits} << 32 | lowBits;
-}
-
-// The NUL and Ctrl-Z bytes among the 64 from `low` and `high`, added to
-// those seen before.
-struct VectorFacts {
-    __m256i nuls;
-    __m256i ctrlZs;
-};
-
-[[gnu::target("avx2")]] VectorFacts noFacts()
-{
-    return VectorFacts{_mm256_setzero_si256(), _mm256_setzero_si256()};
-}
-
-[[gnu::target("avx2")]] void addFacts(VectorFacts& facts, __m256i low, __m256i high)
-{
-    const __m256i endOfData = _mm256_set1_epi8(ctrlZ);
-    facts.nuls = _mm256_or_si256(facts.nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), _mm256_setzero_si256()));
-    facts.ctrlZs = _mm256_or_si256(
-        facts.ctrlZs, _mm256_or_si256(_mm256_cmpeq_epi8(low, endOfData), _mm256_cmpeq_epi8(high, endOfData)));
-}
-
-[[gnu::target("avx2")]] BlockFacts factsOf(const VectorFacts& facts)
-{
-    return BlockFacts{!_mm256_testz_si256(facts.nuls, facts.nuls), !_mm256_testz_si256(facts.ctrlZs, facts.ctrlZs)};
-}
-
-// Classifies the whole words of the `count` bytes, 64 bytes a turn.
-[[gnu::target("avx2")]] BlockFacts classifyWordsWithAvx2(
-    const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
-{
-    const __m256i carriageReturn = _mm256_set1_epi8('\r');
-    VectorFacts facts = noFacts();
-    for (std::size_t word = 0; word < count / 64; ++word) {
-        __m256i low = load(bytes + 64 * word);
-        __m256i high = load(bytes + 64 * word + 32);
-        carriageReturns[word] = bitsOf(_mm256_cmpeq_epi8(low, carriageReturn), _mm256_cmpeq_epi8(high, carriageReturn));
-        addFacts(facts, low, high);
-    }
-    return factsOf(facts);
-}
-
-// Where the two bytes given stand in the 33 bytes from `bytes`, for each
-// of the first 32.
-[[gnu::target("avx2")]] __m256i opensAt(const char* bytes, __m256i first, __m256i second)
-{
-    return _mm256_and_si256(_mm256_cmpeq_epi8(load(bytes), first), _mm256_cmpeq_epi8(load(bytes + 1), second));
-}
-
-// Finds the openings of the code in the first `words` words, whose bytes
-// and the two after them are all data, so that the third letter of every
-// opening found is data too; and what else they hold. The words that hold
-// an opening are then marked, four words a turn.
-[[gnu::target("avx2")]] BlockFacts findOpeningsWithAvx2(
-    const char* bytes, std::size_t words, std::string_view code, const Openings& found)
-{
-    const __m256i first = _mm256_set1_epi8(code[0]);
-    const __m256i second = _mm256_set1_epi8(code[1]);
-    VectorFacts facts = noFacts();
-    for (std::size_t word = 0; word < words; ++word) {
-        const char* at = bytes + 64 * word;
-        found.openings[word] = bitsOf(opensAt(at, first, second), opensAt(at + 32, first, second));
-        addFacts(facts, load(at), load(at + 32));
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    for (std::size_t group = 0; group < words / 64; ++group) {
-        std::uint64_t marks = 0;
-        for (std::size_t four = 0; four < 16; ++four) {
-            __m256i openings
-                = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(found.openings + 64 * group + 4 * four));
-            auto empty
-                = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(openings, zero))));
-            marks |= std::uint64_t{~empty & 15} << (4 * four);
-        }
-        found.markedWords[group] = marks;
-    }
-    markWords(found, words - words % 64, words);
-    return factsOf(facts);
-}
-#endif
-
 } // namespace
-
-BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
-{
-    return classifyOneByOneFrom(bytes, count, 0, carriageReturns);
-}
-
-BlockFacts classifyBytes(const char* bytes, std::size_t count, std::uint64_t* carriageReturns)
-{
-#if defined(__x86_64__)
-    if (hasAvx2()) {
-        BlockFacts words = classifyWordsWithAvx2(bytes, count, carriageReturns);
-        BlockFacts rest = classifyOneByOneFrom(bytes, count, count - count % 64, carriageReturns);
-        return BlockFacts{words.holdsNul || rest.holdsNul, words.holdsCtrlZ || rest.holdsCtrlZ};
-    }
-#endif
-    return classifyBytesOneByOne(bytes, count, carriageReturns);
-}
-
-BlockFacts findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, Openings found)
-{
-    clearWords(found.markedWords, 0, (count + 63) / 64);
-    return findOpeningsOneByOneFrom(bytes, count, 0, code, found);
-}
-
-BlockFacts findOpenings(const char* bytes, std::size_t count, std::string_view code, Openings found)
-{
-#if defined(__x86_64__)
-    if (hasAvx2()) {
-        clearWords(found.markedWords, 0, (count + 63) / 64);
-        std::size_t words = count >= 2 ? (count - 2) / 64 : 0;
-        BlockFacts whole = findOpeningsWithAvx2(bytes, words, code, found);
-        BlockFacts rest = findOpeningsOneByOneFrom(bytes, count, 64 * words, code, found);
-        return BlockFacts{whole.holdsNul || rest.holdsNul, whole.holdsCtrlZ || rest.holdsCtrlZ};
-    }
-#endif
-    return findOpeningsOneByOne(bytes, count, code, found);
-}
 
 LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped)
     : beforeRead(beforeRead)
@@ -228,8 +43,9 @@ LineReader::LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dro
 {
 }
 
-void LineReader::open(const std::string& path)
+void LineReader::open(const std::string& path, std::string_view code)
 {
+    wantedCodeLength = code.copy(wantedCode.data(), wantedCode.size());
     openIndexFile(path, files);
     block = allocateBuffer(indexBlockSize);
     line = allocateBuffer(maximumLineLength);
@@ -597,6 +413,11 @@ std::string_view LineReader::readLine()
     return line;
 }
 
+bool LineReader::readWantedLine(std::string_view& found)
+{
+    return readLineOpeningWith(std::string_view(wantedCode.data(), wantedCodeLength), found);
+}
+
 bool LineReader::isWanted(std::string_view code) const
 {
     if (!wanted)
@@ -610,7 +431,7 @@ void LineReader::want(std::string_view code)
 {
     wanted.reset();
     if (!code.empty())
-        wanted.emplace(std::array<char, 3>{code[0], code[1], code[2]});
+        wanted.emplace(std::array<char, codeLength>{code[0], code[1], code[2]});
     openingsFound = false;
     if (search == Search::openingByOpening)
         search = Search::lineByLine;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "console/system_calls.h"
+#include "lister/block_scan.h"
 #include "lister/index_file.h"
+#include "lister/category_table.h"
 
 #include <array>
 #include <cstddef>
@@ -35,40 +37,11 @@ inline constexpr std::size_t maximumLineLength = 32766;
 /// 128 KiB in the benchmark, and 256 KiB more than twice as long (the block
 /// read and then scanned no longer stays in the processor's cache).
 inline constexpr std::size_t indexBlockSize = 128 * 1024;
-
-/// What else a block of the index holds that the line rules act on.
-struct BlockFacts {
-    bool holdsNul = false;
-    bool holdsCtrlZ = false;
-    bool operator==(const BlockFacts&) const = default;
-};
-
-/// Sets a bit in `carriageReturns` for every CR among the `count` bytes at
-/// `bytes`, one bit per byte in words of 64 (bit i % 64 of word i / 64 for
-/// byte i), and tells whether they hold a NUL or a Ctrl-Z. It fills the first
-/// (`count` + 63) / 64 words, the bits past `count` clear; with vector
-/// instructions where the processor is known to have them.
-BlockFacts classifyBytes(const char* bytes, std::size_t count, std::uint64_t* carriageReturns);
-/// The same, one byte at a time: the road where no vector instructions are
-/// known, and what the vector road is checked against.
-BlockFacts classifyBytesOneByOne(const char* bytes, std::size_t count, std::uint64_t* carriageReturns);
-
-/// Where lines may open with a code, in words of bits as above: a bit in
-/// `openings` for each byte at which the code's first two letters stand with
-/// one more byte after them, the third being left to the reader, and a bit
-/// in `markedWords` for each word of `openings` that is not zero.
-struct Openings {
-    std::uint64_t* openings;
-    std::uint64_t* markedWords;
-};
-
-/// Finds the openings of `code` among the `count` bytes at `bytes`, and
-/// tells what else they hold, as `classifyBytes` does; with vector
-/// instructions where the processor is known to have them. It fills the
-/// first (`count` + 63) / 64 words of openings, and the marks of those.
-BlockFacts findOpenings(const char* bytes, std::size_t count, std::string_view code, Openings found);
-/// The same, one byte at a time.
-BlockFacts findOpeningsOneByOne(const char* bytes, std::size_t count, std::string_view code, Openings found);
+// The block's bits are kept in words of 64, and the word past the data stops
+// every search: a block of whole words leaves that word its own.
+static_assert(indexBlockSize % 64 == 0, "the block size must be a multiple of 64");
+// A line too long is cut inside one block or across the end of the next.
+static_assert(indexBlockSize > maximumLineLength);
 
 /// Reads the article index line by line in one pass: CR and CR LF end a
 /// line, an LF stays in it and so does a CR right after such an LF, NUL bytes
@@ -82,20 +55,21 @@ public:
     /// recorded in `files`, so that the end of the run can close it.
     LineReader(BeforeRead beforeRead, OpenFiles& files, DroppedBytes dropped = {});
 
-    /// Opens the file at `path`; `RunError` 53, 75, 70, or 7 without memory.
-    void open(const std::string& path);
+    /// Opens the file at `path`, to be read for the lines that open with
+    /// `wantedCode`, a topic's `codeLength` letters, or for every line when
+    /// it is empty; `RunError` 53, 75, 70, or 7 without memory.
+    void open(const std::string& path, std::string_view wantedCode = {});
     /// True when no byte is left before the end of the data.
     bool atEnd();
     /// The next line, without its line end and its NUL bytes; it stays valid
     /// until the next call. At the end it raises `RunError` 62.
     std::string_view readLine();
-    /// Passes over the lines whose first three bytes are not those of
-    /// `code`, a topic's three letters (or empty, for every line), and
-    /// yields the next one that opens with them in `line`, as `readLine`
-    /// would give it; false at the end of the data. A line too long is
-    /// handled as `readLine` handles it, whether or not it opens with the
-    /// code.
-    bool readLineOpeningWith(std::string_view code, std::string_view& line);
+    /// Passes over the lines whose first three bytes are not those of the
+    /// code the reader was opened with, and yields the next one that opens
+    /// with them in `line`, as `readLine` would give it; false at the end of
+    /// the data. A line too long is handled as `readLine` handles it, whether
+    /// or not it opens with the code.
+    bool readWantedLine(std::string_view& line);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
     /// yields false. The listing never calls it.
@@ -104,6 +78,7 @@ public:
     void close();
 
 private:
+    bool readLineOpeningWith(std::string_view code, std::string_view& line);
     bool isWanted(std::string_view code) const;
     void want(std::string_view code);
     bool refill();
@@ -135,8 +110,11 @@ private:
     std::size_t ctrlZPosition = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
-    /// The code whose openings the blocks are searched for, if any.
-    std::optional<std::array<char, 3>> wanted;
+    /// The code the reader was opened with, and the one whose openings the
+    /// blocks are searched for, if any.
+    std::array<char, codeLength> wantedCode{};
+    std::size_t wantedCodeLength = 0;
+    std::optional<std::array<char, codeLength>> wanted;
     /// What is known of the block: its CR bits, with one word more past the
     /// data, or the openings of the wanted code.
     Buffer classMemory;

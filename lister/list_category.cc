@@ -2,6 +2,35 @@
 
 #include "console/console_writer.h"
 #include "lister/line_reader.h"
+#include "lister/listing_layout.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// A piece of the heading or of the rule, and the file column its last byte
+// stands over.
+struct ColumnText {
+    std::string_view text;
+    std::size_t end;
+};
+
+// Writes one line of the heading: each piece is moved right to its column,
+// as the records' fields stand under it.
+void writeColumns(ConsoleWriter& writer, std::initializer_list<ColumnText> pieces)
+{
+    writer.writeSpaces(static_cast<int>(listingIndent));
+    std::size_t next = textColumn;
+    for (const ColumnText& piece : pieces) {
+        writer.writeSpaces(static_cast<int>(piece.end + 1 - piece.text.size() - next));
+        writer.writeText(piece.text);
+        next = piece.end + 1;
+    }
+    writer.endLine();
+}
+
+} // namespace
 
 void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code, std::string_view root)
 {
@@ -11,31 +40,25 @@ void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code
     // the disk.
     BeforeRead flushWriter{[](void* context) { static_cast<ConsoleWriter*>(context)->flush(); }, &writer};
     LineReader reader(flushWriter, files);
-    reader.open(findArticleIndex(root));
+    reader.open(findArticleIndex(root), code);
 
+    constexpr std::string_view title = "*  A R T I C O L O ";
     writer.writeText("\r");
-    writer.writeSpaces(3);
-    writer.writeText("*  A R T I C O L O ");
-    writer.writeText("                                  ");
-    writer.writeText("Pagina Numero   Anno");
-    writer.endLine();
+    writeColumns(writer, {{title, textColumn - 1 + title.size()}, {"Pagina", pageEnd}, {"Numero", issueEnd},
+                             {"Anno", yearEnd}});
+    // The rule is as wide as the title's columns, and as the widest page,
+    // issue number and year.
+    const std::string titleRule(titleEnd + 1 - textColumn, '-');
+    writeColumns(writer, {{titleRule, titleEnd}, {"----", pageEnd}, {"--", issueEnd}, {"--", yearEnd}});
 
-    writer.writeSpaces(3);
-    writer.writeText("--------------------------------------------------");
-    writer.writeSpaces(5);
-    writer.writeText("----");
-    writer.writeSpaces(5);
-    writer.writeText("--");
-    writer.writeSpaces(5);
-    writer.writeText("--");
-    writer.endLine();
-
-    // Columns 1-3 hold the topic and column 4 a separator that is never
-    // looked at; the record's text starts in column 5. The reader passes
-    // over the other lines without handing them out one by one.
+    // Column 4 holds a separator that is never looked at; the record's text
+    // starts after it. The reader passes over the other lines without
+    // handing them out one by one.
+    constexpr std::string_view indent = "   ";
+    static_assert(indent.size() == listingIndent);
     std::string_view line;
-    while (reader.readLineOpeningWith(code, line)) {
-        writer.writeLine("   ", line.size() > 4 ? line.substr(4) : std::string_view());
+    while (reader.readWantedLine(line)) {
+        writer.writeLine(indent, line.size() >= textColumn ? line.substr(textColumn - 1) : std::string_view());
     }
     reader.close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/console_writer.h"
+#include "lister/category_table.h"
 
 #include <cstddef>
 
@@ -9,9 +10,8 @@
 // columns, the checker measures records against them and an index written
 // from a table is aligned to them.
 
-/// The topic code fills columns 1-3 and a separator column 4; the text
-/// starts in column 5.
-inline constexpr std::size_t codeLength = 3;
+/// The topic code (`codeLength` letters) fills columns 1-3 and a separator
+/// column 4; the text starts in column 5.
 inline constexpr std::size_t textColumn = codeLength + 2;
 
 /// The title fills columns 5-54; page, issue number and year end in these
