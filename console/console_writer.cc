@@ -7,10 +7,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -22,36 +18,76 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 
-// What a byte below 0E becomes in redirected output, and the column after
-// it on a line that stood at `column`.
-struct LowByteOutput {
-    std::string_view bytes;
-    int column;
+// What each byte becomes in redirected output, and where it leaves the
+// column. Every byte from the first plain one up goes out as it stands, one
+// column on; the copy kernels pass those over without a look.
+enum class ColumnAfter { unchanged, next, nextTabStop, lineStart };
+
+struct RedirectedByte {
+    std::string_view output;
+    ColumnAfter column;
 };
 
-LowByteOutput redirectedLowByte(const char& byte, int column)
+constexpr auto everyByte = [] {
+    std::array<char, 256> bytes{};
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte)
+        bytes[byte] = static_cast<char>(byte);
+    return bytes;
+}();
+
+constexpr auto redirectedBytes = [] {
+    std::array<RedirectedByte, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+        table[byte] = {std::string_view(&everyByte[byte], 1), ColumnAfter::next};
+    table[0x00] = {{}, ColumnAfter::unchanged};
+    table[0x09].column = ColumnAfter::nextTabStop;
+    // A lone CR or LF would mean different things to different readers of
+    // the output; every one of them becomes CR LF.
+    table[0x0A] = {lineEnd, ColumnAfter::lineStart};
+    table[0x0D] = {lineEnd, ColumnAfter::lineStart};
+    // They go out as they are and start the count anew.
+    table[0x0B].column = ColumnAfter::lineStart;
+    table[0x0C].column = ColumnAfter::lineStart;
+    return table;
+}();
+
+constexpr bool plainFromFirstPlainByte()
 {
-    switch (byte) {
-    case 0x00:
-        return {{}, column};
-    case 0x09:
-        return {std::string_view(&byte, 1), (column / 8 + 1) * 8};
-    case 0x0A:
-    case 0x0D:
-        // A lone CR or LF would mean different things to different readers
-        // of the output; every one of them becomes CR LF.
-        return {lineEnd, 0};
-    case 0x0B:
-    case 0x0C:
-        // They go out as they are and start the count anew.
-        return {std::string_view(&byte, 1), 0};
-    default:
-        return {std::string_view(&byte, 1), column + 1};
+    for (std::size_t byte = firstPlainByte; byte < redirectedBytes.size(); ++byte) {
+        const RedirectedByte& entry = redirectedBytes[byte];
+        if (entry.output.size() != 1 || entry.output[0] != everyByte[byte] || entry.column != ColumnAfter::next)
+            return false;
     }
+    return true;
+}
+static_assert(plainFromFirstPlainByte(), "a byte the copy kernels pass over must go out as it stands");
+
+// The most bytes one byte of a text becomes; every buffer that takes a
+// text's output has room for this many per byte.
+constexpr std::size_t longestOutput = [] {
+    std::size_t longest = 0;
+    for (const RedirectedByte& entry : redirectedBytes)
+        longest = std::max(longest, entry.output.size());
+    return longest;
+}();
+
+int columnAfter(ColumnAfter rule, int column)
+{
+    switch (rule) {
+    case ColumnAfter::unchanged:
+        return column;
+    case ColumnAfter::next:
+        return column + 1;
+    case ColumnAfter::nextTabStop:
+        return (column / 8 + 1) * 8;
+    case ColumnAfter::lineStart:
+        return 0;
+    }
+    return column;
 }
 
-// Writes the redirected bytes of `text` to `to`, which has room for twice
-// its size, from `column` on, and yields the end of what it wrote; the bytes
+// Writes the redirected bytes of `text` to `to`, which has room for
+// `longestOutput` times its size, from `column` on, and yields the end of what it wrote; the bytes
 // between two low bytes are copied as they stand.
 char* writeRedirected(std::string_view text, int& column, char* to)
 {
@@ -63,91 +99,15 @@ char* writeRedirected(std::string_view text, int& column, char* to)
         index += plain;
         if (index == text.size())
             break;
-        LowByteOutput output = redirectedLowByte(text[index], column);
-        to = std::copy(output.bytes.begin(), output.bytes.end(), to);
-        column = output.column;
+        const RedirectedByte& low = redirectedBytes[static_cast<unsigned char>(text[index])];
+        to = std::copy(low.output.begin(), low.output.end(), to);
+        column = columnAfter(low.column, column);
         ++index;
     }
     return to;
 }
 
 } // namespace
-
-std::size_t copyUpToLowByteOneByOne(std::string_view text, char* to)
-{
-    std::size_t index = 0;
-    for (; index < text.size() && static_cast<unsigned char>(text[index]) >= 0x0E; ++index)
-        to[index] = text[index];
-    return index;
-}
-
-// Every special byte is below 0E, so the bytes between two of them are
-// copied as they stand. Sixteen bytes are looked at and stored in one
-// instruction each where the processor has SSE2; the last sixteen overlap
-// the ones before rather than going byte by byte, in the text and in the
-// copy, where the bytes they store again are the same.
-std::size_t copyUpToLowByte(std::string_view text, char* to)
-{
-#if defined(__SSE2__)
-    const char* bytes = text.data();
-    std::size_t size = text.size();
-    if (size >= 16) {
-        // A byte is below 0E when taking 0E as its floor changes it.
-        const __m128i floor = _mm_set1_epi8(0x0E);
-        auto copyLowBits = [&](std::size_t offset) {
-            __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + offset), sixteen);
-            return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(sixteen, floor), sixteen)))
-                & 0xFFFF;
-        };
-        std::size_t offset = 0;
-        for (; offset + 16 < size; offset += 16) {
-            if (unsigned bits = copyLowBits(offset))
-                return offset + static_cast<std::size_t>(std::countr_zero(bits));
-        }
-        // The last load starts before `offset`; its first bytes were seen.
-        std::size_t last = size - 16;
-        unsigned bits = copyLowBits(last) >> (offset - last);
-        return bits ? offset + static_cast<std::size_t>(std::countr_zero(bits)) : size;
-    }
-#endif
-    return copyUpToLowByteOneByOne(text, to);
-}
-
-bool copyPlainOneByOne(std::string_view text, char* to)
-{
-    unsigned char smallest = 0xFF;
-    for (char byte : text) {
-        *to++ = byte;
-        smallest = std::min(smallest, static_cast<unsigned char>(byte));
-    }
-    return smallest >= 0x0E;
-}
-
-// The copy and the look for low bytes in one pass, sixteen bytes a turn
-// where the processor has SSE2: the smallest byte of the text is known at
-// the end, and it is low when taking 0E as its floor changes it. The last
-// sixteen overlap the ones before, in the text and in the copy.
-bool copyPlain(std::string_view text, char* to)
-{
-#if defined(__SSE2__)
-    const char* bytes = text.data();
-    std::size_t size = text.size();
-    if (size >= 16) {
-        auto copySixteen = [&](std::size_t offset) {
-            __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + offset), sixteen);
-            return sixteen;
-        };
-        __m128i smallest = copySixteen(size - 16);
-        for (std::size_t offset = 0; offset + 16 < size; offset += 16)
-            smallest = _mm_min_epu8(smallest, copySixteen(offset));
-        const __m128i floor = _mm_set1_epi8(0x0E);
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(smallest, floor), smallest)) == 0xFFFF;
-    }
-#endif
-    return copyPlainOneByOne(text, to);
-}
 
 OutputMode outputModeOf(int descriptor)
 {
@@ -211,7 +171,7 @@ void ConsoleWriter::writeLine(std::string_view indent, std::string_view text)
     // way the row fits on the empty line, with the room for its longest
     // output.
     if (mode == OutputMode::Redirected && column == 0 && indent.size() + text.size() <= lineWidth
-        && indent.size() + 2 * text.size() + lineEnd.size() <= outputBufferSize - pending) {
+        && indent.size() + longestOutput * text.size() + lineEnd.size() <= outputBufferSize - pending) {
         char* row = buffer.get() + pending;
         if (copyPlain(indent, row)) {
             char* end = row + indent.size() + text.size();
@@ -237,13 +197,13 @@ void ConsoleWriter::writeBytes(std::string_view text)
     // there at once; a longer one a slice at a time into a staging area, and
     // from there into the buffer, which takes the bytes as it would take them
     // one by one.
-    if (2 * text.size() <= outputBufferSize - pending) {
+    if (longestOutput * text.size() <= outputBufferSize - pending) {
         char* end = writeRedirected(text, column, buffer.get() + pending);
         pending = static_cast<std::size_t>(end - buffer.get());
         return;
     }
     constexpr std::size_t slice = 1024;
-    char staged[2 * slice];
+    char staged[longestOutput * slice];
     for (std::size_t first = 0; first < text.size(); first += slice) {
         char* end = writeRedirected(text.substr(first, slice), column, staged);
         append(staged, static_cast<std::size_t>(end - staged));

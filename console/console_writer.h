@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/byte_copy.h"
 #include "console/screen.h"
 #include "console/system_calls.h"
 
@@ -43,7 +44,8 @@ struct ConsoleWriter {
     void endLine();
     /// Writes `indent` and then `text` as `writeText` writes them, and ends
     /// the line; a redirected row that fits on an empty line, behind an
-    /// indent with no byte below 0E, goes into the buffer whole, in one step.
+    /// indent with no byte below `firstPlainByte`, goes into the buffer
+    /// whole, in one step.
     void writeLine(std::string_view indent, std::string_view text);
 
     /// Hands every pending byte to the output descriptor; a failing write
@@ -73,22 +75,6 @@ private:
     std::size_t pending = 0;
     ScreenState screen;
 };
-
-/// Copies the bytes of `text` before its first byte below 0E, the bytes the
-/// writer may do more with than copy (NUL, tab, LF, 0B, 0C, CR), to `to`, and
-/// yields how many they are: the place of that byte, or the size of `text`
-/// when there is none. It may write as far as the size of `text` into `to`;
-/// with vector instructions where the processor is known to have them.
-std::size_t copyUpToLowByte(std::string_view text, char* to);
-/// The same, one byte at a time: the road where no vector instructions are
-/// known, and what the vector road is checked against.
-std::size_t copyUpToLowByteOneByOne(std::string_view text, char* to);
-
-/// Copies `text` to `to` and tells whether none of its bytes is below 0E;
-/// with vector instructions where the processor is known to have them.
-bool copyPlain(std::string_view text, char* to);
-/// The same, one byte at a time.
-bool copyPlainOneByOne(std::string_view text, char* to);
 
 /// Size of the output buffer, in bytes.
 inline constexpr std::size_t outputBufferSize = 64 * 1024;

@@ -99,6 +99,13 @@ const WriterCase writerCases[] = {
     {"a row with a tab, an LF or a NUL", [](ConsoleWriter& w) { w.writeLine("   ", "a\tb\nc\0d"s); },
         "   a\tb\r\ncd\r\n"},
     {"an empty row", [](ConsoleWriter& w) { w.writeLine("   ", ""), w.writeLine("", ""); }, "   \r\n\r\n"},
+    {"a text of line ends longer than the buffer", [](ConsoleWriter& w) { w.writeText(repeated(40000, '\n')); },
+        [] {
+            std::string lineEnds;
+            for (int count = 0; count < 40000; ++count)
+                lineEnds += "\r\n";
+            return lineEnds;
+        }()},
 };
 
 TEST(ConsoleWriter, RedirectedBytes)
@@ -160,6 +167,8 @@ TEST(ConsoleWriter, RowsAreWrittenAsTheirTextsAndALineEnd)
 
 TEST(ConsoleWriter, VectorSearchFindsLowBytesAsOneByteAtATimeDoes)
 {
+    if (!byteCopyUsesVectors())
+        GTEST_SKIP() << "no vector road on this machine or in this build: nothing to compare";
     // Texts of every length up to a few vector widths, with no low byte or
     // with one or two (0D, 0A, 09, 00, 01 or 0E, which is not low) placed
     // on every position, around the last overlapping load above all.
