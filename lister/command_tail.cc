@@ -1,5 +1,7 @@
 #include "lister/command_tail.h"
 
+#include "lister/ascii_text.h"
+
 std::string commandTailOf(std::span<const char* const> arguments)
 {
     std::string tail;
@@ -21,10 +23,8 @@ std::string readCommandTail(std::string_view commandTail)
     rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
 
     std::string request(rest);
-    for (char& byte : request) {
-        if (byte >= 'a' && byte <= 'z')
-            byte = static_cast<char>(byte - ('a' - 'A'));
-    }
+    for (char& byte : request)
+        byte = upperAscii(byte);
     return request;
 }
 

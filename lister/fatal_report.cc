@@ -2,6 +2,7 @@
 
 #include "console/run_error.h"
 #include "console/system_calls.h"
+#include "lister/ascii_text.h"
 
 #include <cstddef>
 #include <string_view>
@@ -24,9 +25,10 @@ struct Report {
 
     void appendHex4(unsigned value)
     {
-        static constexpr std::string_view digits = "0123456789ABCDEF";
-        for (int shift = 12; shift >= 0; shift -= 4)
-            append(digits.substr((value >> shift) & 0xF, 1));
+        char digits[4];
+        writeHexDigits(static_cast<unsigned char>(value >> 8), digits);
+        writeHexDigits(static_cast<unsigned char>(value), digits + 2);
+        append(std::string_view(digits, sizeof digits));
     }
 };
 

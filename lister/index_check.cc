@@ -1,5 +1,6 @@
 #include "lister/index_check.h"
 
+#include "lister/ascii_text.h"
 #include "lister/line_reader.h"
 #include "lister/listing_layout.h"
 #include "lister/record_text.h"
@@ -25,11 +26,6 @@ bool isLetterOrDigit(char byte)
     return isUpper(byte) || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
 }
 
-char upper(char byte)
-{
-    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
 bool isCode(const char* bytes)
 {
     return codeOf(std::string_view(bytes, 3)) < CategoryTable.size();
@@ -40,7 +36,7 @@ bool isCode(const char* bytes)
 bool opensWithThreeLetterWord(std::string_view line)
 {
     for (std::size_t index = 0; index < 3; ++index) {
-        if (index >= line.size() || upper(line[index]) < 'A' || upper(line[index]) > 'Z')
+        if (index >= line.size() || upperAscii(line[index]) < 'A' || upperAscii(line[index]) > 'Z')
             return false;
     }
     return line.size() == 3 || !isLetterOrDigit(line[3]);
@@ -51,7 +47,7 @@ bool opensWithCodeInAnyCase(std::string_view line)
 {
     if (!opensWithThreeLetterWord(line))
         return false;
-    char word[3] = {upper(line[0]), upper(line[1]), upper(line[2])};
+    char word[codeLength] = {upperAscii(line[0]), upperAscii(line[1]), upperAscii(line[2])};
     return isCode(word);
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/run_error.h"
 #include "console/system_calls.h"
+#include "lister/ascii_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,11 +26,10 @@ std::string childPath(const std::string& directory, std::string_view name)
 
 bool sameIgnoringCase(std::string_view left, std::string_view right)
 {
-    auto upper = [](char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : byte; };
     if (left.size() != right.size())
         return false;
     for (std::size_t index = 0; index < left.size(); ++index) {
-        if (upper(left[index]) != upper(right[index]))
+        if (upperAscii(left[index]) != upperAscii(right[index]))
             return false;
     }
     return true;

@@ -1,14 +1,29 @@
 #include "lister/record_text.h"
 
+#include "lister/ascii_text.h"
+
+#include <array>
 #include <cstdint>
-#include <cstring>
+
+#if TOVLA_VECTOR && defined(__SSE2__)
+#include <emmintrin.h>
+#define TOVLA_SSE2 1
+#endif
 
 namespace {
 
-char upper(char byte)
-{
-    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
+// The bytes `addTextWarnings` looks at; it passes over every other byte
+// unseen, and so may the search for them.
+constexpr auto bytesToLookAt = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t byte = 0; byte < 0x20; ++byte)
+        table[byte] = true;
+    table[0x7F] = true;
+    table['\\'] = true;
+    for (std::size_t byte = 0xC0; byte < 0x100; ++byte)
+        table[byte] = true;
+    return table;
+}();
 
 // What the control bytes do on the console, where the users of the board
 // read the listing.
@@ -106,50 +121,67 @@ bool isLatin1Accent(unsigned char byte)
 
 bool isAsciiLetter(std::string_view text, std::size_t index)
 {
-    return index < text.size() && upper(text[index]) >= 'A' && upper(text[index]) <= 'Z';
+    return index < text.size() && upperAscii(text[index]) >= 'A' && upperAscii(text[index]) <= 'Z';
 }
 
 bool isHexDigit(char byte)
 {
-    return (byte >= '0' && byte <= '9') || (upper(byte) >= 'A' && upper(byte) <= 'F');
+    return (byte >= '0' && byte <= '9') || (upperAscii(byte) >= 'A' && upperAscii(byte) <= 'F');
 }
 
 } // namespace
 
-std::string hexDigits(unsigned char byte)
+bool isByteToLookAt(unsigned char byte)
 {
-    const char* digits = "0123456789ABCDEF";
-    return std::string{digits[byte >> 4], digits[byte & 15]};
+    return bytesToLookAt[byte];
 }
 
-// Sixteen bytes at a time, as one vector of the compiler's where it has
-// them; the bytes past the last sixteen, one by one, took as long as all the
-// rest.
+bool textScanUsesVectors()
+{
+#if TOVLA_SSE2
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool hasBytesToLookAtOneByOne(std::string_view text)
+{
+    for (char byte : text) {
+        if (bytesToLookAt[static_cast<unsigned char>(byte)])
+            return true;
+    }
+    return false;
+}
+
+// Sixteen bytes at a time, the table's groups as comparisons: the control
+// bytes are those that 1F as their ceiling leaves alone, the bytes from C0
+// on those that C0 as their floor leaves alone. The bytes past the last
+// sixteen, one by one, took as long as all the rest, so the last sixteen
+// close the test, over some already tested.
 bool hasBytesToLookAt(std::string_view text)
 {
-    using Sixteen = unsigned char __attribute__((vector_size(16)));
-    auto marked = [](const char* at) {
-        Sixteen bytes;
-        std::memcpy(&bytes, at, 16);
-        auto found = (bytes < 0x20) | (bytes == 0x7F) | (bytes == '\\') | (bytes >= 0xC0);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &found, 16);
-        return (halves[0] | halves[1]) != 0;
-    };
+#if TOVLA_SSE2
     if (text.size() >= 16) {
-        // The last sixteen bytes close the test, over some already tested.
+        const __m128i lastControl = _mm_set1_epi8(0x1F);
+        const __m128i delete_ = _mm_set1_epi8(0x7F);
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i firstHigh = _mm_set1_epi8(static_cast<char>(0xC0));
+        auto marked = [&](const char* at) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i found = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes), _mm_cmpeq_epi8(bytes, delete_)),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(_mm_max_epu8(bytes, firstHigh), bytes)));
+            return _mm_movemask_epi8(found) != 0;
+        };
         for (std::size_t index = 0; index + 16 < text.size(); index += 16) {
             if (marked(text.data() + index))
                 return true;
         }
         return marked(text.data() + text.size() - 16);
     }
-    for (char byte : text) {
-        unsigned value = static_cast<unsigned char>(byte);
-        if (value < 0x20 || value == 0x7F || value == '\\' || value >= 0xC0)
-            return true;
-    }
-    return false;
+#endif
+    return hasBytesToLookAtOneByOne(text);
 }
 
 void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<std::string>& warnings)
@@ -166,7 +198,7 @@ void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<s
 
     for (std::size_t index = 0; index < text.size(); ++index) {
         unsigned char byte = static_cast<unsigned char>(text[index]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+        if (!bytesToLookAt[byte])
             continue;
         if (byte == '\\') {
             if (firstEscape.empty() && index + 3 < text.size() && (text[index + 1] == 'x' || text[index + 1] == 'X')
