@@ -4,13 +4,9 @@
 #include "console/system_calls.h"
 #include "console/terminal.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -250,32 +246,10 @@ void ConsoleWriter::append(const char* bytes, std::size_t count)
 
 void ConsoleWriter::flush()
 {
-    std::size_t written = 0;
-    while (written < pending) {
-        ssize_t result = systemCalls.write(outputDescriptor, buffer.get() + written, pending - written);
-        // A device that takes nothing and reports nothing would be asked
-        // forever; like any short write, the bytes it refused are lost.
-        if (result == 0)
-            break;
-        if (result > 0) {
-            // The system may take part of what it is given; the rest follows.
-            written += static_cast<std::size_t>(result);
-            continue;
-        }
-        int systemError = errno;
-        if (systemError == EINTR)
-            continue;
-        if (systemError == EAGAIN || systemError == EWOULDBLOCK) {
-            // Someone handed us a non-blocking output: wait until it takes more.
-            pollfd waitFor{outputDescriptor, POLLOUT, 0};
-            if (poll(&waitFor, 1, -1) >= 0 || errno == EINTR)
-                continue;
-            systemError = errno;
-        }
-        pending = 0;
-        throw systemFailure(FailedCall::WriteOutput, systemError, std::string(), callerAddress());
-    }
+    int systemError = writeAll(outputDescriptor, buffer.get(), pending);
     pending = 0;
+    if (systemError != 0)
+        throw systemFailure(FailedCall::WriteOutput, systemError, std::string(), callerAddress());
 }
 
 void ConsoleWriter::finish()

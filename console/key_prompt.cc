@@ -12,17 +12,10 @@
 
 namespace {
 
-void writeAll(int descriptor, std::string_view text)
+// The output may have failed already; the prompt has nowhere else to go.
+void writePrompt(int descriptor, std::string_view text)
 {
-    while (!text.empty()) {
-        ssize_t result = systemCalls.write(descriptor, text.data(), text.size());
-        if (result < 0 && errno == EINTR)
-            continue;
-        // The output has failed already; the prompt has nowhere to go.
-        if (result <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(result));
-    }
+    writeAll(descriptor, text.data(), text.size());
 }
 
 // Gives the reader a moment with the report before a key can end the run.
@@ -74,8 +67,8 @@ void promptForKey(int inputDescriptor, int outputDescriptor)
     if (!isConsole(inputDescriptor) || !isConsole(outputDescriptor))
         return;
     restoreTerminalOnSignals(outputDescriptor);
-    writeAll(outputDescriptor, "\r\nPremere un tasto per tornare al sistema");
+    writePrompt(outputDescriptor, "\r\nPremere un tasto per tornare al sistema");
     pauseBriefly();
     waitForKey(inputDescriptor);
-    writeAll(outputDescriptor, "\r\n");
+    writePrompt(outputDescriptor, "\r\n");
 }

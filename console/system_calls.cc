@@ -1,8 +1,10 @@
 #include "console/system_calls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -29,4 +31,28 @@ void ReleaseMemory::operator()(char* memory) const
 Buffer allocateBuffer(std::size_t size)
 {
     return Buffer(static_cast<char*>(systemCalls.allocate(size)));
+}
+
+int writeAll(int descriptor, const char* bytes, std::size_t size)
+{
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t result = systemCalls.write(descriptor, bytes + written, size - written);
+        if (result == 0)
+            return 0;
+        if (result > 0) {
+            written += static_cast<std::size_t>(result);
+            continue;
+        }
+        int systemError = errno;
+        if (systemError == EINTR)
+            continue;
+        if (systemError != EAGAIN && systemError != EWOULDBLOCK)
+            return systemError;
+        // Someone handed us a non-blocking output: wait until it takes more.
+        pollfd waitFor{descriptor, POLLOUT, 0};
+        if (poll(&waitFor, 1, -1) < 0 && errno != EINTR)
+            return errno;
+    }
+    return 0;
 }

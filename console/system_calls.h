@@ -34,3 +34,11 @@ using Buffer = std::unique_ptr<char[], ReleaseMemory>;
 
 /// A buffer of `size` bytes, or an empty one when the system has no memory.
 Buffer allocateBuffer(std::size_t size);
+
+/// Writes the `size` bytes at `bytes` to `descriptor` through
+/// `systemCalls.write`, going on after a short write, an interruption and an
+/// output that would block; yields 0, or the system error of the write that
+/// failed. A write that takes nothing and reports nothing ends it with 0:
+/// asked again, such a device would be asked for ever, and the bytes it
+/// refused are lost, as in any short write.
+int writeAll(int descriptor, const char* bytes, std::size_t size);

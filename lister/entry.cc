@@ -100,7 +100,7 @@ void tellStandardError(int errorNumber, std::string_view reason)
     }
     line[size++] = '\n';
     // Nothing is left to do if even this cannot be written.
-    [[maybe_unused]] ssize_t ignored = systemCalls.write(STDERR_FILENO, line, size);
+    writeAll(STDERR_FILENO, line, size);
 }
 
 void tellStandardError(const RunError& error)

@@ -45,13 +45,8 @@ void writeReport(std::string_view message, std::uintptr_t address, int descripto
     report.appendHex4(static_cast<unsigned>(address) & 0xFFFF);
     report.append("\r\n");
 
-    std::size_t written = 0;
-    while (written < report.size) {
-        ssize_t result = systemCalls.write(descriptor, report.bytes + written, report.size - written);
-        if (result <= 0)
-            return;
-        written += static_cast<std::size_t>(result);
-    }
+    // The output may have failed already; the report has nowhere else to go.
+    writeAll(descriptor, report.bytes, report.size);
 }
 
 } // namespace
