@@ -103,9 +103,12 @@ bool checkFile(const std::string& path, const Options& options, IndexCheck& chec
             checkLine(check, reader.readLine());
             tellFindings(path, check);
         }
+        // The Ctrl-Z stands on the last line read when it ended that line,
+        // and otherwise opens the next one.
+        std::size_t ctrlZLine = reader.endedInsideLine() ? check.lineNumber : check.lineNumber + 1;
         if (reader.passCtrlZ()) {
             check.passedCtrlZ = true;
-            check.ctrlZLine = check.lineNumber ? check.lineNumber : 1;
+            check.ctrlZLine = ctrlZLine;
             do {
                 while (!reader.atEnd())
                     countIgnoredLine(check, reader.readLine());

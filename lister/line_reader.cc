@@ -110,6 +110,7 @@ bool LineReader::passCtrlZ()
     if (!atEnd() || !metCtrlZ)
         return false;
     metCtrlZ = false;
+    lastLineOpen = false;
     ended = false;
     noMoreReads = false;
     position = ctrlZPosition + 1;
@@ -465,6 +466,8 @@ std::string_view LineReader::gatherLine()
     // Whether the last byte taken for this line was an LF: a CR right after
     // it is part of the line instead of its end.
     bool afterLineFeed = false;
+    // Only a line that runs to the end of the data ends without a CR.
+    lastLineOpen = true;
     while (position < count || refill()) {
         const char* start = block.get() + position;
         std::size_t available = count - position;
@@ -483,6 +486,7 @@ std::string_view LineReader::gatherLine()
                     drop(start + maximumLineLength, span - maximumLineLength);
                     span = maximumLineLength;
                 }
+                lastLineOpen = false;
                 return std::string_view(start, span);
             }
             store(start, span);
@@ -501,6 +505,7 @@ std::string_view LineReader::gatherLine()
         // anything else begins the next line.
         if ((position < count || refill()) && block[position] == '\n')
             ++position;
+        lastLineOpen = false;
         break;
     }
     return std::string_view(line.get(), lineLength);

@@ -74,6 +74,10 @@ public:
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
     /// yields false. The listing never calls it.
     bool passCtrlZ();
+    /// At the end of the data, whether it ended inside a line: the last line
+    /// handed out has no line end, and a Ctrl-Z that ended the data stands
+    /// on that line rather than on the next.
+    bool endedInsideLine() const { return lastLineOpen; }
     /// Closes the file; the reader cannot be used afterwards.
     void close();
 
@@ -145,4 +149,6 @@ private:
     bool noMoreReads = false;
     Buffer line;
     std::size_t lineLength = 0;
+    /// Whether the last line taken byte by byte ran to the end of the data.
+    bool lastLineOpen = false;
 };
