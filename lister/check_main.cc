@@ -8,6 +8,7 @@
 #include "lister/line_reader.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,11 +42,21 @@ struct Options {
     std::vector<std::string> files;
 };
 
-// Standard output goes through the C library's buffer; whether every write
-// went through is asked once, at the end.
+// The system error of the first write to standard output that failed, 0
+// while none has.
+int outputError = 0;
+
+// Standard output goes through the C library's buffer. Once a write has
+// failed, nobody reads what follows: the checker stops and says why.
 void print(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+}
+
+bool outputFailed()
+{
+    return outputError != 0 || std::ferror(stdout);
 }
 
 void tellStandardError(std::string_view message)
@@ -99,7 +110,7 @@ bool checkFile(const std::string& path, const Options& options, IndexCheck& chec
     try {
         LineReader reader(BeforeRead{}, files, DroppedBytes{noteDroppedBytes, &check});
         reader.open(path);
-        while (!reader.atEnd()) {
+        while (!reader.atEnd() && !outputFailed()) {
             checkLine(check, reader.readLine());
             tellFindings(path, check);
         }
@@ -182,6 +193,8 @@ int run(int argumentCount, char** arguments)
     bool unreadable = false;
     bool failed = false;
     for (const std::string& path : options.files) {
+        if (outputFailed())
+            break;
         IndexCheck check;
         if (!checkFile(path, options, check))
             unreadable = true;
@@ -195,6 +208,9 @@ int run(int argumentCount, char** arguments)
 
 int main(int argumentCount, char** arguments)
 {
+    // A reader that goes away is a failing write like any other, told with
+    // status 2, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
     int exitStatus;
     try {
         exitStatus = run(argumentCount, arguments);
@@ -202,8 +218,10 @@ int main(int argumentCount, char** arguments)
         tellStandardError("memoria esaurita");
         return 2;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        tellRunError(systemFailure(FailedCall::WriteOutput, errno, "", 0));
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno;
+    if (outputFailed()) {
+        tellRunError(systemFailure(FailedCall::WriteOutput, outputError != 0 ? outputError : EIO, "", 0));
         return 2;
     }
     return exitStatus;

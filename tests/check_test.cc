@@ -305,6 +305,20 @@ TEST(TovlaCheck, AFullOutputIsToldAndGivesTwo)
         run.standardError);
 }
 
+TEST(TovlaCheck, AClosedOutputIsToldAndGivesTwo)
+{
+    // Far more findings than a pipe holds, with a reader that takes ten
+    // bytes and goes away.
+    std::string index;
+    for (int line = 0; line < 20000; ++line)
+        index += "dir minuscolo\r\n";
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", index);
+    ProgramRun run = runShell("\"$TOVLA_CHECK\" | head -c 10 >/dev/null; echo \"status ${PIPESTATUS[0]}\"", root.path);
+    EXPECT_EQ("status 2\n", run.standardOutput);
+    EXPECT_EQ("tovla-check: errore 25 nella scrittura dello standard output: Broken pipe\n", run.standardError);
+}
+
 // The record lines of a listing: the lines between the heading and the
 // trailer (or the end, when a line too long stopped it) that begin with the
 // three blanks of a record. The random files below never put a blank right
