@@ -2,6 +2,7 @@
 // than it was meant, line by line, with the lister's own reader.
 
 #include "console/run_error.h"
+#include "lister/ascii_text.h"
 #include "lister/category_table.h"
 #include "lister/index_check.h"
 #include "lister/index_file.h"
@@ -67,9 +68,12 @@ void tellStandardError(std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// The reason names a path, which may hold any byte: its control bytes are
+// shown, as in every line the checker writes, so that one failure or one
+// finding is one line.
 void tellRunError(const RunError& error)
 {
-    tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+    tellStandardError("errore " + std::to_string(error.errorNumber) + " " + visibleText(error.reason));
 }
 
 void tellFindings(const std::string& path, IndexCheck& check)
@@ -106,13 +110,14 @@ void tellSummary(const std::string& path, const IndexCheck& check)
 // Checks one file and tells its findings; false when it cannot be read.
 bool checkFile(const std::string& path, const Options& options, IndexCheck& check)
 {
+    const std::string shownPath = visibleText(path);
     OpenFiles files;
     try {
         LineReader reader(BeforeRead{}, files, DroppedBytes{noteDroppedBytes, &check});
         reader.open(path);
         while (!reader.atEnd() && !outputFailed()) {
             checkLine(check, reader.readLine());
-            tellFindings(path, check);
+            tellFindings(shownPath, check);
         }
         // The Ctrl-Z stands on the last line read when it ended that line,
         // and otherwise opens the next one.
@@ -135,9 +140,9 @@ bool checkFile(const std::string& path, const Options& options, IndexCheck& chec
         return false;
     }
     finishCheck(check);
-    tellFindings(path, check);
+    tellFindings(shownPath, check);
     if (!options.quiet)
-        tellSummary(path, check);
+        tellSummary(shownPath, check);
     return true;
 }
 
@@ -164,7 +169,7 @@ bool readOptions(int argumentCount, char** arguments, Options& options, int& exi
             exitStatus = 0;
             return false;
         } else {
-            tellStandardError("opzione non valida: '" + std::string(argument) + "'\nProvare '"
+            tellStandardError("opzione non valida: '" + visibleText(argument) + "'\nProvare '"
                 + std::string(programName) + " --help' per maggiori informazioni.");
             exitStatus = 2;
             return false;

@@ -4,6 +4,7 @@
 #include "console/key_prompt.h"
 #include "console/run_error.h"
 #include "console/system_calls.h"
+#include "lister/ascii_text.h"
 #include "lister/category_table.h"
 #include "lister/command_tail.h"
 #include "lister/fatal_report.h"
@@ -96,7 +97,9 @@ void tellStandardError(int errorNumber, std::string_view reason)
     append(std::string_view(number, static_cast<std::size_t>(numberEnd - number)));
     if (!reason.empty()) {
         append(" ");
-        append(reason);
+        // A path from outside may hold any byte: its control bytes are
+        // shown, so that the failure stays on one line.
+        size += writeVisibleText(reason, line + size, sizeof line - 1 - size);
     }
     line[size++] = '\n';
     // Nothing is left to do if even this cannot be written.

@@ -295,6 +295,25 @@ TEST(TovlaCheck, OptionsOfACommandLineTool)
     EXPECT_EQ(2, run.exitStatus);
 }
 
+TEST(TovlaCheck, ControlBytesOfANameAreShownAndEachFindingIsOneLine)
+{
+    TemporaryRoot root;
+    root.writeFile("x\ny\t.dat", "vus a\r\n");
+    std::string shown = root.path + "/x\\x0Ay\\x09.dat";
+    ProgramRun run = runChecker({root.path + "/x\ny\t.dat", root.path + "/no\rfile", "--"}, root.path);
+    EXPECT_EQ(shown + ":1: avviso: codice \"vus\" non in maiuscole: tovla non elenca la riga\n" + shown
+            + ":1: errore: nessun record: tovla non elenca nulla per nessun codice\n" + shown
+            + ": record 0 (DIR 0, QUA 0, VER 0, FIL 0, VUS 0, VAR 0, LEG 0), altre righe 1, errori 1, avvisi 1\n",
+        run.standardOutput);
+    EXPECT_EQ("tovla-check: errore 53 nell'apertura di " + root.path + "/no\\x0Dfile: No such file or directory\n",
+        run.standardError);
+    EXPECT_EQ(2, run.exitStatus);
+
+    run = runChecker({"--x\ny"}, root.path);
+    EXPECT_EQ("tovla-check: opzione non valida: '--x\\x0Ay'\nProvare 'tovla-check --help' per maggiori informazioni.\n",
+        run.standardError);
+}
+
 TEST(TovlaCheck, AFullOutputIsToldAndGivesTwo)
 {
     TemporaryRoot root;

@@ -160,6 +160,18 @@ TEST(Tovla, FailuresOtherThanAMissingFileAreToldOnStandardErrorOnly)
         run.standardError);
 }
 
+TEST(Tovla, ControlBytesOfAPathAreShownOnTheOneLineOfStandardError)
+{
+    TemporaryRoot root;
+    std::string named = root.path + "/a\nb\x1B[1m\x7F";
+    root.makeDirectory("a\nb\x1B[1m\x7F");
+    ProgramRun run = runProgram({"dir"}, named);
+    EXPECT_TRUE(sameBytes("Non trovo \\FBB\\BIN\\Tovla.DAT\r\n", run.standardOutput));
+    EXPECT_EQ("tovla: errore 76 nell'apertura di " + root.path + "/a\\x0Ab\\x1B[1m\\x7F/FBB: No such file or directory\n",
+        run.standardError);
+    EXPECT_EQ(0, run.exitStatus);
+}
+
 TEST(Tovla, ClosedPipeEndsQuietlyWithStatusZero)
 {
     TemporaryRoot root;
