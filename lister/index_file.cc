@@ -162,6 +162,7 @@ void openIndexFile(const std::string& path, OpenFiles& files)
     }
     files.indexDescriptor = descriptor;
     files.indexPath = path;
+    files.indexBytesRead = 0;
     // Reads of a regular file never wait for a writer; the flag goes all the
     // same, so that the file is read the ordinary way.
     int flags = fcntl(descriptor, F_GETFL);
@@ -171,6 +172,30 @@ void openIndexFile(const std::string& path, OpenFiles& files)
     // further than it would by default. Whether it takes the hint is its own
     // affair, and the answer is not looked at.
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::size_t readIndexFile(OpenFiles& files, char* to, std::size_t size)
+{
+    ssize_t result;
+    do {
+        result = systemCalls.read(files.indexDescriptor, to, size);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0)
+        throw systemFailure(FailedCall::ReadIndex, errno, files.indexPath, callerAddress());
+    if (result > 0) {
+        files.indexBytesRead += static_cast<std::size_t>(result);
+        return static_cast<std::size_t>(result);
+    }
+    // The end of a file that someone cut while it was read comes early: the
+    // listing would end with a record cut short, and the banner after it
+    // would tell a success.
+    struct stat status;
+    if (fstat(files.indexDescriptor, &status) != 0)
+        throw systemFailure(FailedCall::ReadIndex, errno, files.indexPath, callerAddress());
+    if (static_cast<std::uint64_t>(status.st_size) < files.indexBytesRead)
+        throw RunError{RunError::pathFileAccessError,
+            "nella lettura di " + files.indexPath + ": il file si è accorciato durante la lettura", callerAddress()};
+    return 0;
 }
 
 void closeIndexFile(OpenFiles& files)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,8 @@
 struct OpenFiles {
     int indexDescriptor = -1;
     std::string indexPath;
+    /// The bytes read from the index so far.
+    std::uint64_t indexBytesRead = 0;
 };
 
 /// The path of the article index under `root` (the directory that stands for
@@ -19,6 +23,14 @@ std::string findArticleIndex(std::string_view root);
 /// Opens the file at `path` for reading only, with no lock, and records it in
 /// `files`. Raises `RunError` 53, 75 or 70 as the failure calls for.
 void openIndexFile(const std::string& path, OpenFiles& files);
+
+/// Reads up to `size` bytes of the open index into `to`, again after an
+/// interruption, and yields how many it got, 0 at the end of the file.
+/// Raises `RunError` 75 (or the number of a device failure) when the read
+/// fails, and 75 at the end when the file is shorter than what was read of
+/// it: it was cut while it was read, and the last bytes read may stop in the
+/// middle of a line.
+std::size_t readIndexFile(OpenFiles& files, char* to, std::size_t size);
 
 /// Closes the index file if it is open; it counts as closed even when the
 /// close fails, which raises `RunError` 75 (or 70).

@@ -4,7 +4,6 @@
 #include "console/system_calls.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -73,16 +72,9 @@ bool LineReader::refill()
     }
     if (beforeRead.action)
         beforeRead.action(beforeRead.context);
-    ssize_t result;
-    do {
-        result = systemCalls.read(files.indexDescriptor, block.get(), indexBlockSize);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0)
-        throw systemFailure(FailedCall::ReadIndex, errno, files.indexPath, callerAddress());
-
-    count = static_cast<std::size_t>(result);
+    count = readIndexFile(files, block.get(), indexBlockSize);
     blockRead = count;
-    if (result == 0)
+    if (count == 0)
         noMoreReads = true;
     classifyBlock();
     if (count == 0) {

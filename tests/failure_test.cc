@@ -303,6 +303,19 @@ const SeamCase seamCases[] = {
             };
         },
         heading + "   a\r\n   b\r\n   c\r\n" + trailer, ""},
+    // Someone cuts the index in the middle of the second record after the
+    // first read, which took that record's first bytes: the next read finds
+    // the end early, and the listing may not end as if nothing happened.
+    {"the index cut shorter between two reads", threeRecords,
+        [] {
+            systemCalls.read = [](int descriptor, void* buffer, std::size_t size) {
+                if (++seam.reads == 2 && truncate(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), 9) != 0)
+                    return failWith(errno);
+                return ::read(descriptor, buffer, std::min<std::size_t>(size, 11));
+            };
+        },
+        heading + "   a\r\n",
+        "tovla: errore 75 nella lettura di " + indexPath + ": il file si è accorciato durante la lettura\n"},
     {"a read refused", threeRecords,
         [] { systemCalls.read = [](int, void*, std::size_t) { return failWith(EINVAL); }; }, heading,
         "tovla: errore 75 nella lettura di " + indexPath + ": Invalid argument\n"},
