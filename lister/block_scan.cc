@@ -54,10 +54,12 @@ BlockFacts findOpeningsOneByOneFrom(
     return facts;
 }
 
+#if TOVLA_AVX2
 BlockFacts either(BlockFacts first, BlockFacts second)
 {
     return BlockFacts{first.holdsNul || second.holdsNul, first.holdsCtrlZ || second.holdsCtrlZ};
 }
+#endif
 
 } // namespace
 
