@@ -268,6 +268,10 @@ std::string_view LineReader::readLine()
     if (atEnd())
         throw RunError{
             RunError::inputPastEnd, "nella lettura di " + files.indexPath + ": lettura oltre la fine", callerAddress()};
+    if (wanted) {
+        want({});
+        wantsOpenedCode = false;
+    }
     std::string_view line;
     readLineOpeningWith({}, line);
     return line;
@@ -275,14 +279,12 @@ std::string_view LineReader::readLine()
 
 bool LineReader::readWantedLine(std::string_view& found)
 {
-    return readLineOpeningWith(std::string_view(wantedCode.data(), wantedCodeLength), found);
-}
-
-bool LineReader::isWanted(std::string_view code) const
-{
-    if (!wanted)
-        return code.empty();
-    return code.size() == 3 && code[0] == (*wanted)[0] && code[1] == (*wanted)[1] && code[2] == (*wanted)[2];
+    std::string_view code(wantedCode.data(), wantedCodeLength);
+    if (!wantsOpenedCode) {
+        want(code);
+        wantsOpenedCode = true;
+    }
+    return readLineOpeningWith(code, found);
 }
 
 // The blocks read from now on are searched for the openings of `code`, and
@@ -299,8 +301,6 @@ void LineReader::want(std::string_view code)
 
 bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
 {
-    if (!isWanted(code))
-        want(code);
     while (!atEnd()) {
         if (takeBlockLines(code, found))
             return true;

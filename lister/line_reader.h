@@ -83,7 +83,6 @@ public:
 
 private:
     bool readLineOpeningWith(std::string_view code, std::string_view& line);
-    bool isWanted(std::string_view code) const;
     void want(std::string_view code);
     bool refill();
     bool endAtCtrlZ();
@@ -119,6 +118,7 @@ private:
     std::array<char, codeLength> wantedCode{};
     std::size_t wantedCodeLength = 0;
     std::optional<std::array<char, codeLength>> wanted;
+    bool wantsOpenedCode = false;
     /// What is known of the block: its CR bits, with one word more past the
     /// data, or the openings of the wanted code.
     Buffer classMemory;
