@@ -57,14 +57,17 @@ std::size_t piece(std::size_t size)
     return run.piece == 0 ? size : std::min(size, run.piece);
 }
 
-// The index is an empty regular file of its own, opened for real so that
-// the program can ask the system what it is; its bytes come from the input.
+// The index is a regular file of its own, opened for real so that the
+// program can ask the system what it is and how long it is; it is made as
+// long as the input's index, whose bytes it serves, and holds none.
 int fakeOpen(const char* path, int flags)
 {
     if (run.failing & failOpen) {
         errno = ENOENT;
         return -1;
     }
+    if (truncate(path, static_cast<off_t>(run.index.size())) != 0)
+        std::abort();
     run.indexPosition = 0;
     run.indexDescriptor = ::open(path, flags);
     return run.indexDescriptor;
