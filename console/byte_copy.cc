@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#if TOVLA_VECTOR && defined(__SSE2__)
+// The build says whether the SSE2 road is there.
+#if TOVLA_SSE2
 #include <emmintrin.h>
-#define TOVLA_SSE2 1
 #endif
 
 bool byteCopyUsesVectors()

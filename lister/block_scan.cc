@@ -1,7 +1,7 @@
 #include "lister/block_scan.h"
 
 // The build lists the AVX2 kernels, and says so, only for x86-64 with vector
-// code.
+// roads.
 #if TOVLA_AVX2
 #include "lister/block_scan_avx2.h"
 #endif

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#if TOVLA_VECTOR && defined(__SSE2__)
+// The build says whether the SSE2 road is there.
+#if TOVLA_SSE2
 #include <emmintrin.h>
-#define TOVLA_SSE2 1
 #endif
 
 namespace {
