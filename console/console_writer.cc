@@ -96,7 +96,9 @@ char* writeRedirected(std::string_view text, int& column, char* to)
         if (index == text.size())
             break;
         const RedirectedByte& low = redirectedBytes[static_cast<unsigned char>(text[index])];
-        to = std::copy(low.output.begin(), low.output.end(), to);
+        // At most a few bytes: a loop of stores, not a call to copy them.
+        for (char byte : low.output)
+            *to++ = byte;
         column = columnAfter(low.column, column);
         ++index;
     }

@@ -103,7 +103,6 @@ BlockFacts findOpenings(const char* bytes, std::size_t count, std::string_view c
         // third letter of every opening it finds is data too.
         std::size_t words = count >= 2 ? (count - 2) / 64 : 0;
         BlockFacts whole = findOpeningWordsWithAvx2(bytes, words, code, found);
-        markWords(found, words - words % 64, words);
         return either(whole, findOpeningsOneByOneFrom(bytes, count, 64 * words, code, found));
     }
 #endif

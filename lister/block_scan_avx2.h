@@ -13,6 +13,6 @@ bool hasAvx2();
 BlockFacts classifyWordsWithAvx2(const char* bytes, std::size_t count, std::uint64_t* carriageReturns);
 
 /// Finds the openings of `code` in the first `words` words, whose bytes and
-/// the two after them are all data, and marks the words of whole groups of
-/// 64 words that hold one.
+/// the two after them are all data, and marks the words that hold one in
+/// `markedWords`, whose words for them are clear.
 BlockFacts findOpeningWordsWithAvx2(const char* bytes, std::size_t words, std::string_view code, const Openings& found);

@@ -325,8 +325,6 @@ std::string_view LineReader::gatherLine()
     // Whether the last byte taken for this line was an LF: a CR right after
     // it is part of the line instead of its end.
     bool afterLineFeed = false;
-    // Only a line that runs to the end of the data ends without a CR.
-    lastLineOpen = true;
     while (position < count || refill()) {
         const char* start = block.get() + position;
         std::size_t available = count - position;
@@ -345,7 +343,6 @@ std::string_view LineReader::gatherLine()
                     drop(start + maximumLineLength, span - maximumLineLength);
                     span = maximumLineLength;
                 }
-                lastLineOpen = false;
                 return std::string_view(start, span);
             }
             store(start, span);
@@ -364,9 +361,11 @@ std::string_view LineReader::gatherLine()
         // anything else begins the next line.
         if ((position < count || refill()) && block[position] == '\n')
             ++position;
-        lastLineOpen = false;
-        break;
+        return std::string_view(line.get(), lineLength);
     }
+    // Only a line that runs to the end of the data ends without a CR, and
+    // no line comes after it until the data goes on past a Ctrl-Z.
+    lastLineOpen = true;
     return std::string_view(line.get(), lineLength);
 }
 

@@ -149,6 +149,7 @@ private:
     bool noMoreReads = false;
     Buffer line;
     std::size_t lineLength = 0;
-    /// Whether the last line taken byte by byte ran to the end of the data.
+    /// Whether a line ran to the end of the data, since the last Ctrl-Z
+    /// passed.
     bool lastLineOpen = false;
 };
