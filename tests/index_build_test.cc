@@ -142,6 +142,10 @@ const BuildCase buildCases[] = {
         "a destra dell'intestazione\n",
         0,
         "QUA " + fiftyFive + "        7     12   2001\r\nQUA " + fiftyFive.substr(0, 52) + "        7     12   2001\r\n"},
+    {"blanks after a long title", header + "QUA;" + fiftyFive.substr(0, 52) + "   ;7;12;2001\r\n",
+        "2: avviso: colonna \"titolo\": titolo di 52 colonne, oltre le 50: scritto intero, e pagina, numero e anno più "
+        "a destra dell'intestazione\n",
+        0, "QUA " + fiftyFive.substr(0, 52) + "        7     12   2001\r\n"},
     {"what tovla-check would say", header + "DIR;Dipolo ╚a╔ e ├⌐;1;2;3\r\n",
         "2: avviso: colonna \"titolo\": tovla-check dirà: testo in UTF-8, non in code page 437 (caratteri: 1, il primo "
         "C3 A9)\n"
