@@ -85,11 +85,33 @@ const UpperHalf& upperHalf()
     return table;
 }
 
+// The bytes of the characters below U+0400, where the accented letters are,
+// straight by character; 0 where the page lacks one.
+constexpr char32_t directLimit = 0x400;
+using DirectBytes = std::array<unsigned char, directLimit>;
+
+const DirectBytes& directBytes()
+{
+    static const DirectBytes table = [] {
+        DirectBytes built{};
+        for (char32_t character = 0x20; character < 0x7F; ++character)
+            built[character] = static_cast<unsigned char>(character);
+        for (const PageByte& entry : upperHalf()) {
+            if (entry.character < directLimit)
+                built[entry.character] = entry.byte;
+        }
+        return built;
+    }();
+    return table;
+}
+
 // The byte of `character` in code page 437, or -1 when the page lacks it.
 int pageByteOf(char32_t character)
 {
-    if (character < 0x80)
-        return character >= 0x20 && character != 0x7F ? static_cast<int>(character) : -1;
+    if (character < directLimit) {
+        unsigned char byte = directBytes()[character];
+        return byte != 0 ? byte : -1;
+    }
     const UpperHalf& table = upperHalf();
     auto found = std::lower_bound(table.begin(), table.end(), character,
         [](const PageByte& entry, char32_t wanted) { return entry.character < wanted; });
@@ -131,10 +153,14 @@ void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& e
     encoded.badBytes.clear();
     encoded.replaced.clear();
     for (std::size_t index = 0; index < text.size();) {
-        unsigned char lead = static_cast<unsigned char>(text[index]);
-        if (lead >= 0x20 && lead < 0x7F) {
-            encoded.bytes += static_cast<char>(lead);
-            ++index;
+        // Printable ASCII, most of a title, goes over as it stands, a
+        // stretch at a time.
+        std::size_t plain = index;
+        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F)
+            ++plain;
+        if (plain > index) {
+            encoded.bytes.append(text.data() + index, plain - index);
+            index = plain;
             continue;
         }
         std::size_t length = sequenceLength(text.substr(index));

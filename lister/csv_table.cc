@@ -55,6 +55,22 @@ int CsvReader::next()
     return byte;
 }
 
+// Most bytes of a table are only text: they are taken a stretch at a time,
+// up to the next byte that may end the field or the row.
+std::size_t CsvReader::plainRun(bool quoted) const
+{
+    std::size_t end = position;
+    if (quoted) {
+        while (end < count && block[end] != '"' && block[end] != '\r' && block[end] != '\n')
+            ++end;
+    } else {
+        while (end < count && block[end] != separatorFound && block[end] != '"' && block[end] != '\r'
+            && block[end] != '\n')
+            ++end;
+    }
+    return end - position;
+}
+
 void CsvReader::findSeparator()
 {
     while (count < block.size() && refill()) {
@@ -80,39 +96,62 @@ void CsvReader::findSeparator()
 
 bool CsvReader::readRow(CsvRow& row)
 {
+    std::size_t fields = readFields(row);
+    row.fields.resize(fields);
+    return fields > 0;
+}
+
+std::size_t CsvReader::readFields(CsvRow& row)
+{
     if (!started) {
         started = true;
         findSeparator();
     }
-    row.fields.clear();
     row.fault = CsvFault::none;
     row.line = line;
     if (peek() < 0)
-        return false;
-
-    std::string* field = &row.fields.emplace_back();
+        return 0;
+    // The strings of the row before are used again, and keep their memory.
+    std::size_t fields = 0;
+    auto nextField = [&] {
+        if (fields == row.fields.size())
+            row.fields.emplace_back();
+        std::string* next = &row.fields[fields++];
+        next->clear();
+        return next;
+    };
+    std::string* field = nextField();
     bool fieldStart = true;
     for (;;) {
+        if (std::size_t run = plainRun(false)) {
+            field->append(block.data() + position, run);
+            position += run;
+            fieldStart = false;
+        }
         int byte = next();
         if (byte < 0)
-            return true;
+            return fields;
         bool opensField = fieldStart;
         fieldStart = false;
         if (byte == separatorFound) {
-            field = &row.fields.emplace_back();
+            field = nextField();
             fieldStart = true;
         } else if (byte == '\n' || byte == '\r') {
             if (byte == '\r' && peek() == '\n')
                 next();
             ++line;
-            return true;
+            return fields;
         } else if (byte == '"' && opensField) {
             // A quoted field: up to the quote that is not doubled.
             for (;;) {
+                if (std::size_t run = plainRun(true)) {
+                    field->append(block.data() + position, run);
+                    position += run;
+                }
                 int quotedByte = next();
                 if (quotedByte < 0) {
                     row.fault = CsvFault::unclosedQuote;
-                    return true;
+                    return fields;
                 }
                 if (quotedByte == '"') {
                     if (peek() != '"')

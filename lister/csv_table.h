@@ -43,6 +43,8 @@ private:
     int next();
     int peek();
     bool refill();
+    std::size_t readFields(CsvRow& row);
+    std::size_t plainRun(bool quoted) const;
     void findSeparator();
 
     std::FILE* input;
