@@ -108,7 +108,10 @@ void readTableHeader(const std::vector<std::string>& fields, TableHeader& header
         while (column < TableColumns.size() && !sameWithoutCase(name, TableColumns[column].name)
             && !sameWithoutCase(name, TableColumns[column].englishName))
             ++column;
-        if (column == TableColumns.size()) {
+        if (name.empty()) {
+            errors.push_back("intestazione: la colonna " + std::to_string(field + 1) + " non ha nome (le colonne: "
+                + columnNames() + ")");
+        } else if (column == TableColumns.size()) {
             errors.push_back(
                 "intestazione: colonna " + quoted(name) + " sconosciuta (le colonne: " + columnNames() + ")");
         } else if (found[column]) {

@@ -260,6 +260,14 @@ TEST(IndexTable, HeaderInAnyCaseOrderAndLanguage)
                   "intestazione: colonna \"titolo\" due volte", "intestazione: manca la colonna \"pagina\"",
                   "intestazione: manca la colonna \"numero\""}),
         errors);
+
+    // A spreadsheet with an empty column after the others ends every row
+    // with a separator.
+    errors.clear();
+    readTableHeader({"codice", "titolo", "pagina", "numero", "anno", ""}, header, errors);
+    EXPECT_EQ((std::vector<std::string>{
+                  "intestazione: la colonna 6 non ha nome (le colonne: codice, titolo, pagina, numero, anno)"}),
+        errors);
 }
 
 struct SplitCase {
@@ -331,6 +339,36 @@ TEST(IndexTable, RecordsLaidOutAndSplitGiveTheirFieldsBack)
         ASSERT_EQ(line, again);
         if (title.size() <= 50) {
             ASSERT_EQ(yearEnd, line.size()) << line;
+        }
+    }
+}
+
+TEST(IndexTable, AnyBytesAtAllGiveRowsOrErrors)
+{
+    // Bytes that mean something to the reader and the rules, in random
+    // order: under the sanitizers nothing may read or write astray.
+    const std::vector<std::string> pieces = {"\"", "\"\"", ";", ",", "\t", "\r", "\n", "\r\n", "\xEF\xBB\xBF", "\xC3",
+        "\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98", "\xFF", std::string(1, '\0'), " ", "DIR", "vus", "7", "1234567890",
+        std::string(60, 'x')};
+    TableHeader header = standardHeader();
+    std::mt19937 random(1964);
+    for (int tableNumber = 0; tableNumber < 2000; ++tableNumber) {
+        std::string bytes;
+        std::size_t count = random() % 80;
+        for (std::size_t index = 0; index < count; ++index)
+            bytes += pieces[random() % pieces.size()];
+        ReadTable read = readTable(bytes);
+        std::size_t lastLine = 0;
+        for (std::size_t row = 0; row < read.rows.size(); ++row) {
+            ASSERT_GT(read.lines[row], lastLine);
+            lastLine = read.lines[row];
+            std::string line;
+            RowFindings findings;
+            layOutRow(read.rows[row], header, random() % 2 == 0, line, findings);
+            if (findings.errors.empty()) {
+                RecordFields fields;
+                ASSERT_TRUE(splitRecord(line, fields)) << line;
+            }
         }
     }
 }
