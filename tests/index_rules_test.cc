@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -340,6 +341,69 @@ TEST(IndexTable, RecordsLaidOutAndSplitGiveTheirFieldsBack)
         if (title.size() <= 50) {
             ASSERT_EQ(yearEnd, line.size()) << line;
         }
+    }
+}
+
+TEST(IndexTable, TablesGoToAnIndexAndBackAsTheyWere)
+{
+    // Table, index, table again, as tovla-index does it but in one
+    // process: the rows come back field by field, and the index written
+    // again from them is the same bytes.
+    TableHeader header = standardHeader();
+    std::mt19937 random(2001);
+    const std::string codes[] = {"DIR", "QUA", "VER", "FIL", "VUS", "VAR", "LEG"};
+    for (int tableNumber = 0; tableNumber < 3000; ++tableNumber) {
+        char separator = csvSeparators[random() % csvSeparators.size()];
+        Rows rows;
+        std::string table = "codice;titolo;pagina;numero;anno\r\n";
+        std::replace(table.begin(), table.end(), ';', separator);
+        std::size_t rowCount = 1 + random() % 8;
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            std::string title = randomTitle(random, false);
+            title.erase(title.find_last_not_of(' ') + 1);
+            title.insert(title.begin(), 'T');
+            rows.push_back({codes[random() % 7], title, randomNumber(random, 8), randomNumber(random, 6),
+                randomNumber(random, 6)});
+            for (std::size_t field = 0; field < rows.back().size(); ++field) {
+                if (field > 0)
+                    table += separator;
+                appendCsvField(table, rows.back()[field], separator);
+            }
+            table += "\r\n";
+        }
+
+        ReadTable read = readTable(table);
+        ASSERT_EQ(rowCount + 1, read.rows.size());
+        std::string index;
+        std::string back;
+        for (std::size_t row = 1; row < read.rows.size(); ++row) {
+            std::string line;
+            RowFindings findings;
+            layOutRow(read.rows[row], header, false, line, findings);
+            ASSERT_TRUE(findings.errors.empty()) << findings.errors.front();
+            index += line + "\r\n";
+            RecordFields fields;
+            ASSERT_TRUE(splitRecord(line, fields));
+            std::string title;
+            appendCodePage437AsUtf8(fields.title, title);
+            appendCsvField(back, fields.code, separator);
+            back.append(1, separator);
+            appendCsvField(back, title, separator);
+            for (std::string_view number : fields.numbers)
+                back.append(1, separator).append(number);
+            back += "\r\n";
+        }
+        ReadTable again = readTable(std::string(table.substr(0, table.find("\r\n") + 2)) + back);
+        ASSERT_EQ(read.rows, again.rows) << table;
+
+        std::string indexAgain;
+        for (std::size_t row = 1; row < again.rows.size(); ++row) {
+            std::string line;
+            RowFindings findings;
+            layOutRow(again.rows[row], header, false, line, findings);
+            indexAgain += line + "\r\n";
+        }
+        ASSERT_EQ(index, indexAgain);
     }
 }
 
