@@ -118,31 +118,6 @@ int pageByteOf(char32_t character)
     return found != table.end() && found->character == character ? found->byte : -1;
 }
 
-// The length of the well-formed UTF-8 sequence that opens `text`, or 0.
-std::size_t sequenceLength(std::string_view text)
-{
-    auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
-    auto continues = [&](std::size_t index, unsigned lowest, unsigned highest) {
-        return index < text.size() && byte(index) >= lowest && byte(index) <= highest;
-    };
-    unsigned lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continues(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        unsigned lowest = lead == 0xE0 ? 0xA0 : 0x80;
-        unsigned highest = lead == 0xED ? 0x9F : 0xBF;
-        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        unsigned lowest = lead == 0xF0 ? 0x90 : 0x80;
-        unsigned highest = lead == 0xF4 ? 0x8F : 0xBF;
-        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
 } // namespace
 
 void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& encoded)
@@ -163,7 +138,8 @@ void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& e
             index = plain;
             continue;
         }
-        std::size_t length = sequenceLength(text.substr(index));
+        bool ascii = static_cast<unsigned char>(text[index]) < 0x80;
+        std::size_t length = ascii ? 1 : utf8SequenceLength(text.substr(index));
         if (length == 0) {
             encoded.notUtf8 = true;
             std::size_t end = std::min(text.size(), index + 4);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 /// The two upper-case hexadecimal digits of `byte`, as the messages show it.
 std::string hexDigits(unsigned char byte);
+
+/// The length of the well-formed UTF-8 sequence of two to four bytes that
+/// opens `text`, or 0 when there is none.
+std::size_t utf8SequenceLength(std::string_view text);
 
 /// Whether `text` holds a byte that `addTextWarnings` has to look at, or an
 /// LF: a control byte, a backslash, or a byte from C0 on, which may open a
