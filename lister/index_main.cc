@@ -168,7 +168,8 @@ int build(const Options& options)
     }
     if (errors == 0 && records == 0) {
         tellFinding(name, 1, true, "nessun record: la tabella ha solo l'intestazione");
-        ++errors;
+        abandonOutputFile(output);
+        return 1;
     }
     if (errors > 0) {
         abandonOutputFile(output);
@@ -392,7 +393,8 @@ int main(int argumentCount, char** arguments)
         tellStandardError("memoria esaurita");
         return 2;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    // A failing copy of the output has been told already.
+    if (exitStatus != 2 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         tellRunError(systemFailure(FailedCall::WriteOutput, errno, "", 0));
         return 2;
     }

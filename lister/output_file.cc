@@ -1,5 +1,7 @@
 #include "lister/output_file.h"
 
+#include "console/run_error.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,8 +98,11 @@ bool commitOutputFile(OutputFile& output, std::string& failure)
             copied = std::fwrite(block.data(), 1, got, stdout) == got;
         }
         copied = copied && std::fflush(stdout) == 0;
-        if (!copied)
-            failure = reason("errore nella scrittura di", "standard output");
+        if (!copied) {
+            // Told as tovla and tovla-check tell a failing standard output.
+            RunError error = systemFailure(FailedCall::WriteOutput, errno, "", 0);
+            failure = "errore " + std::to_string(error.errorNumber) + " " + error.reason;
+        }
         std::fclose(stream);
         return copied;
     }

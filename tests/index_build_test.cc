@@ -129,7 +129,7 @@ const BuildCase buildCases[] = {
         "1: errore: intestazione: manca la colonna \"numero\"\n",
         1, ""},
     {"an empty table", "", "1: errore: tabella vuota: manca l'intestazione\n", 1, ""},
-    {"a header alone", header + ";;;;\r\n\r\n", "1: errore: nessun record: la tabella ha solo l'intestazione\n!", 1, ""},
+    {"a header alone", header + ";;;;\r\n\r\n", "1: errore: nessun record: la tabella ha solo l'intestazione\n", 1, ""},
     {"blank rows", header + "\r\n" + recordRow + ";;;;\r\n \t; ;;;\r\n\r\n" + recordRow, "", 0,
         recordLine + recordLine},
     {"blanks around the fields", header + "  dir ; Yagi a 3 elementi per i 20 metri ;  112 ; 3 ;64 \r\n", "", 0,
@@ -452,6 +452,21 @@ TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)
         EXPECT_TRUE(sameBytes(testCase.message, run.standardError)) << testCase.arguments.back();
         EXPECT_EQ("", run.standardOutput);
         EXPECT_EQ(2, run.exitStatus);
+    }
+}
+
+TEST(TovlaIndex, AFullOutputIsToldAndGivesTwo)
+{
+    TemporaryRoot root;
+    root.writeFile("t.csv", spreadsheetExport);
+    root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
+    for (const char* command : {"build t.csv", "table"}) {
+        ProgramRun run = runShell(
+            "cd '" + root.path + "' && '" TOVLA_INDEX_BINARY "' " + command + " >/dev/full; echo \"status $?\"", root.path);
+        EXPECT_EQ("status 2\n", run.standardOutput) << command;
+        EXPECT_EQ("tovla-index: errore 25 nella scrittura dello standard output: No space left on device\n",
+            run.standardError)
+            << command;
     }
 }
 
