@@ -137,7 +137,7 @@ std::string randomNumber(std::mt19937& random, std::size_t mostDigits)
 
 TEST(CsvReader, ReadsBackEveryTableWritten)
 {
-    std::mt19937 random(19);
+    std::mt19937 random(7);
     for (int tableNumber = 0; tableNumber < 3000; ++tableNumber) {
         char separator = csvSeparators[random() % csvSeparators.size()];
         Rows rows = {{"codice", "titolo", "pagina"}};
