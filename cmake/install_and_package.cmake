@@ -8,8 +8,8 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS tovla tovla-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/tovla.1 doc/tovla-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS tovla tovla-check tovla-index RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES doc/tovla.1 doc/tovla-check.1 doc/tovla-index.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The sample index, laid out as under a board's root, so that a fresh install
 # can be tried at once with TOVLA_ROOT pointing at it.
 install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/FBB/BIN)
@@ -67,7 +67,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "screen. Every run ends with exit status 0."
   "."
   "The package also holds tovla-check, which checks an index file the way"
-  "tovla reads it, and the adapter through which an FBB board runs tovla"
+  "tovla reads it, tovla-index, which writes the index from a spreadsheet's"
+  "table and back, and the adapter through which an FBB board runs tovla"
   "as a PG program, with its settings file.")
 # The programs are stripped, and the files Debian asks for added, by
 # finish_debian_package.cmake on the staged files.

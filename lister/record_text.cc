@@ -246,3 +246,7 @@ void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<s
     }
 }
 
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    return utf8Length(text);
+}

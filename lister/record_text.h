@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,10 @@
 /// sequence or be a Latin-1 letter. The accented letters of code page 437
 /// (80 to A5) need no look; most records hold none of these bytes.
 bool isByteToLookAt(unsigned char byte);
+
+/// The length of the well-formed UTF-8 sequence of two to four bytes that
+/// opens `text`, or 0 when there is none.
+std::size_t utf8SequenceLength(std::string_view text);
 
 /// Whether `text` holds a byte to look at; sixteen bytes at a time where
 /// the processor has vector instructions.

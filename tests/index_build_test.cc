@@ -1,0 +1,509 @@
+// End-to-end runs of the built tovla-index: every byte of the index or the
+// table it writes, of standard error and the exit status; the round trips
+// through tovla-index, tovla-check and tovla itself.
+
+#include "lister/category_table.h"
+#include "tests/expected_output.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using namespace std::string_literals;
+
+/// Runs the built tovla-index in `root` (which is also `TOVLA_ROOT`), with
+/// `input` as its standard input.
+ProgramRun runIndexer(const std::vector<std::string>& arguments, const TemporaryRoot& root, const std::string& input = "")
+{
+    root.writeFile("run/stdin", input);
+    std::string in = root.path + "/run/stdin";
+    std::string out = root.path + "/run/stdout";
+    std::string error = root.path + "/run/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> command{TOVLA_INDEX_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_t child = startProcess(command, root.path, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    if (child < 0)
+        return run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.standardOutput = readWholeFile(out);
+    run.standardError = readWholeFile(error);
+    return run;
+}
+
+const std::string header = "codice;titolo;pagina;numero;anno\r\n";
+
+// A table as an Italian spreadsheet exports it: a byte-order mark, `;`
+// between fields, every field quoted or not, CR LF, a blank row.
+const std::string spreadsheetExport = "\xEF\xBB\xBF\"Codice\";\"Titolo\";\"Pagina\";\"Numero\";\"Anno\"\r\n"
+                                      "\"dir\";\"Yagi a 3 elementi; \"\"la classica\"\"\";\"112\";\"3\";\"1964\"\r\n"
+                                      ";;;;\r\n"
+                                      "\"VUS\";\"Collineare per i 144 MHz, però corta\";40;5;91\r\n"
+                                      "LEG;\"Servitù \"\"e\"\" permessi\";60;5;87\r\n";
+const std::string spreadsheetIndex
+    = "DIR Yagi a 3 elementi; \"la classica\"                        112      3   1964\r\n"
+      "VUS Collineare per i 144 MHz, per\x95 corta                     40      5     91\r\n"
+      "LEG Servit\x97 \"e\" permessi                                     60      5     87\r\n";
+
+TEST(TovlaIndex, BuildsAnIndexFromASpreadsheetsExport)
+{
+    TemporaryRoot root;
+    root.writeFile("articoli.csv", spreadsheetExport);
+    ProgramRun run = runIndexer({"build", root.path + "/articoli.csv"}, root);
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, run.standardOutput));
+    EXPECT_EQ("", run.standardError);
+    EXPECT_EQ(0, run.exitStatus);
+
+    // The same from standard input, with commas, LF and the columns in
+    // another order.
+    ProgramRun fromInput = runIndexer({"build"}, root,
+        "Anno,Page,TITLE,issue,code\n1964,112,\"Yagi a 3 elementi; \"\"la classica\"\"\",3,DIR\n"
+        "91,40,\"Collineare per i 144 MHz, però corta\",5,vus\n87,60,\"Servitù \"\"e\"\" permessi\",5,Leg\n");
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, fromInput.standardOutput));
+    EXPECT_EQ("", fromInput.standardError);
+    EXPECT_EQ(0, fromInput.exitStatus);
+}
+
+struct BuildCase {
+    const char* name;
+    std::string table;
+    /// Standard error, each line without the "FILE:" in front of it, and
+    /// the closing line of a run with errors as "!".
+    std::string messages;
+    int exitStatus;
+    std::string index;
+};
+
+const std::string recordLine = "DIR Yagi a 3 elementi per i 20 metri                        112      3     64\r\n";
+const std::string recordRow = "DIR;Yagi a 3 elementi per i 20 metri;112;3;64\r\n";
+const std::string fiftyFive = "Una quad a due elementi costruita con le canne da pesca";
+
+const BuildCase buildCases[] = {
+    {"a code that is none", header + recordRow + "VSU;Collineare;40;5;91\r\n",
+        "3: errore: colonna \"codice\": \"VSU\" non è un codice (DIR QUA VER FIL VUS VAR LEG)\n!", 1, ""},
+    {"no code", header + " ;Collineare;40;5;91\r\n", "2: errore: colonna \"codice\": vuota\n!", 1, ""},
+    {"numbers that are none or do not fit", header + "DIR;Yagi;12a;1234567;\r\n",
+        "2: errore: colonna \"pagina\": \"12a\" non è un numero\n"
+        "2: errore: colonna \"numero\": \"1234567\" non sta nelle sue colonne (al più 6 cifre)\n"
+        "2: errore: colonna \"anno\": \"\" non è un numero\n!",
+        1, ""},
+    {"the widest numbers", header + "DIR;Yagi;12345678;123456;000064\r\n", "", 0,
+        "DIR Yagi                                               12345678 123456 000064\r\n"},
+    {"a character the page lacks", header + "DIR;Prezzo 12 €;1;2;3\r\nDIR;☺;1;2;3\r\n",
+        "2: errore: colonna \"titolo\": carattere U+20AC (€) che la code page 437 non ha; con --translit: \"EUR\"\n"
+        "3: errore: colonna \"titolo\": carattere U+263A (☺) che la code page 437 non ha\n!",
+        1, ""},
+    {"bytes that are not UTF-8", header + "DIR;Perch\xE9 s\xEC;1;2;3\r\n",
+        "2: errore: colonna \"titolo\": byte non UTF-8 (E9 20 73 EC)\n!", 1, ""},
+    {"a line end inside a title", header + "DIR;\"Yagi\r\na 3 elementi\";1;2;3\r\nVUS;\"a\tb\";1;2;3\r\n",
+        "2: errore: colonna \"titolo\": a capo dentro il campo (U+000D): nell'indice un record sta su una riga sola\n"
+        "4: errore: colonna \"titolo\": carattere di controllo U+0009, che nell'indice non si può scrivere\n!",
+        1, ""},
+    {"rows of the wrong length", header + "DIR;Yagi;1;2\r\nDIR;Yagi;1;2;3;4\r\n",
+        "2: errore: la riga ha 4 campi, l'intestazione 5\n3: errore: la riga ha 6 campi, l'intestazione 5\n!", 1, ""},
+    {"a quote left open", header + recordRow + "DIR;\"Yagi;1;2;3\r\n" + recordRow,
+        "3: errore: virgolette aperte e mai chiuse fino alla fine del file\n!", 1, ""},
+    {"text after a closing quote", header + "DIR;\"Yagi\" a 3;1;2;3\r\n" + recordRow,
+        "2: errore: testo dopo le virgolette che chiudono un campo\n!", 1, ""},
+    {"a header with faults", "codice;titolo;autore;anno;titolo\r\n" + recordRow,
+        "1: errore: intestazione: colonna \"autore\" sconosciuta (le colonne: codice, titolo, pagina, numero, anno)\n"
+        "1: errore: intestazione: colonna \"titolo\" due volte\n"
+        "1: errore: intestazione: manca la colonna \"pagina\"\n"
+        "1: errore: intestazione: manca la colonna \"numero\"\n",
+        1, ""},
+    {"an empty table", "", "1: errore: tabella vuota: manca l'intestazione\n", 1, ""},
+    {"a header alone", header + ";;;;\r\n\r\n", "1: errore: nessun record: la tabella ha solo l'intestazione\n", 1, ""},
+    {"blank rows", header + "\r\n" + recordRow + ";;;;\r\n \t; ;;;\r\n\r\n" + recordRow, "", 0,
+        recordLine + recordLine},
+    {"blanks around the fields", header + "  dir ; Yagi a 3 elementi per i 20 metri ;  112 ; 3 ;64 \r\n", "", 0,
+        "DIR  Yagi a 3 elementi per i 20 metri                       112      3     64\r\n"},
+    {"a title longer than its columns", header + "QUA;" + fiftyFive + ";7;12;2001\r\nQUA;" + fiftyFive.substr(0, 52)
+            + ";7;12;2001\r\n",
+        "2: avviso: colonna \"titolo\": titolo di 55 colonne, oltre le 50: scritto intero, e pagina, numero e anno più "
+        "a destra dell'intestazione; il testo passa le 77 colonne, e tovla lo stampa sulla riga dopo i tre blank\n"
+        "3: avviso: colonna \"titolo\": titolo di 52 colonne, oltre le 50: scritto intero, e pagina, numero e anno più "
+        "a destra dell'intestazione\n",
+        0,
+        "QUA " + fiftyFive + "        7     12   2001\r\nQUA " + fiftyFive.substr(0, 52) + "        7     12   2001\r\n"},
+    {"blanks after a long title", header + "QUA;" + fiftyFive.substr(0, 52) + "   ;7;12;2001\r\n",
+        "2: avviso: colonna \"titolo\": titolo di 52 colonne, oltre le 50: scritto intero, e pagina, numero e anno più "
+        "a destra dell'intestazione\n",
+        0, "QUA " + fiftyFive.substr(0, 52) + "        7     12   2001\r\n"},
+    {"what tovla-check would say", header + "DIR;Dipolo ╚a╔ e ├⌐;1;2;3\r\n",
+        "2: avviso: colonna \"titolo\": tovla-check dirà: testo in UTF-8, non in code page 437 (caratteri: 1, il primo "
+        "C3 A9)\n"
+        "2: avviso: colonna \"titolo\": tovla-check dirà: testo in Latin-1, non in code page 437 (lettere accentate: 2, "
+        "la prima C8; in code page 437 à è é ì ò ù sono 85 8A 82 8D 95 97)\n",
+        0, "DIR Dipolo \xC8" "a\xC9 e \xC3\xA9" + std::string(35, ' ') + "        1      2      3\r\n"},
+    {"errors in one row, the others right", header + recordRow + "LEG;x;y;1;1\r\n" + recordRow + "FOO;x;1;1;1\r\n",
+        "3: errore: colonna \"pagina\": \"y\" non è un numero\n"
+        "5: errore: colonna \"codice\": \"FOO\" non è un codice (DIR QUA VER FIL VUS VAR LEG)\n!",
+        1, ""},
+    {"a row that starts further down than it is counted", header + "DIR;\"a\nb\";1;2;3\r\nXXX;Yagi;1;2;3\r\n",
+        "2: errore: colonna \"titolo\": a capo dentro il campo (U+000A): nell'indice un record sta su una riga sola\n"
+        "4: errore: colonna \"codice\": \"XXX\" non è un codice (DIR QUA VER FIL VUS VAR LEG)\n!",
+        1, ""},
+};
+
+TEST(TovlaIndex, ErrorsNameTheirRowAndColumnAndNothingIsWritten)
+{
+    for (const BuildCase& buildCase : buildCases) {
+        TemporaryRoot root;
+        root.writeFile("t.csv", buildCase.table);
+        std::string path = root.path + "/t.csv";
+        std::string expected;
+        for (std::size_t start = 0; start < buildCase.messages.size();) {
+            std::size_t end = buildCase.messages.find('\n', start);
+            end = end == std::string::npos ? buildCase.messages.size() : end + 1;
+            std::string line = buildCase.messages.substr(start, end - start);
+            start = end;
+            expected += line == "!" ? "" : path + ":" + line;
+        }
+        ProgramRun run = runIndexer({"build", path}, root);
+        std::string messages = run.standardError;
+        std::size_t closing = messages.find("tovla-index: righe con errori: ");
+        bool closed = closing != std::string::npos;
+        if (closed)
+            messages.erase(closing);
+        EXPECT_TRUE(sameBytes(expected, messages)) << buildCase.name;
+        EXPECT_EQ(buildCase.messages.ends_with("!"), closed) << buildCase.name;
+        EXPECT_TRUE(sameBytes(buildCase.index, run.standardOutput)) << buildCase.name;
+        EXPECT_EQ(buildCase.exitStatus, run.exitStatus) << buildCase.name;
+
+        // With -o the old index stays as it was when there are errors, and
+        // no file is left behind.
+        root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+        std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+        ProgramRun toFile = runIndexer({"build", path, "-o", index}, root);
+        EXPECT_EQ(buildCase.exitStatus, toFile.exitStatus) << buildCase.name;
+        EXPECT_TRUE(sameBytes(buildCase.exitStatus == 0 ? buildCase.index : recordLine, readWholeFile(index)))
+            << buildCase.name;
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(root.path + "/FBB/BIN"),
+                         std::filesystem::directory_iterator()))
+            << buildCase.name;
+    }
+}
+
+TEST(TovlaIndex, ClosingLineCountsTheRowsWithErrors)
+{
+    TemporaryRoot root;
+    ProgramRun run = runIndexer({"build"}, root, header + "FOO;x;1;1;1\r\n" + recordRow + "DIR;x;y;z;1\r\n");
+    EXPECT_TRUE(run.standardError.ends_with("tovla-index: righe con errori: 2; l'indice non è stato scritto\n"))
+        << run.standardError;
+    EXPECT_EQ("", run.standardOutput);
+    EXPECT_EQ(1, run.exitStatus);
+}
+
+TEST(TovlaIndex, TranslitWritesTheNearestFormAndSaysSo)
+{
+    TemporaryRoot root;
+    std::string table = header + "VAR;“Il balun” – 1:1 … È così, 12 €;52;8;79\r\nVAR;‘a’ — ‘b’;1;2;3\r\n";
+    ProgramRun run = runIndexer({"build", "--translit"}, root, table);
+    EXPECT_TRUE(sameBytes("VAR \"Il balun\" - 1:1 ... E' cos\x8D, 12 EUR" + std::string(14, ' ')
+            + "       52      8     79\r\nVAR 'a' - 'b'" + std::string(41, ' ') + "        1      2      3\r\n",
+        run.standardOutput));
+    EXPECT_TRUE(sameBytes("-:2: avviso: colonna \"titolo\": U+201C (“) scritto come \"\"\"\n"
+                          "-:2: avviso: colonna \"titolo\": U+201D (”) scritto come \"\"\"\n"
+                          "-:2: avviso: colonna \"titolo\": U+2013 (–) scritto come \"-\"\n"
+                          "-:2: avviso: colonna \"titolo\": U+2026 (…) scritto come \"...\"\n"
+                          "-:2: avviso: colonna \"titolo\": U+00C8 (È) scritto come \"E'\"\n"
+                          "-:2: avviso: colonna \"titolo\": U+20AC (€) scritto come \"EUR\"\n"
+                          "-:3: avviso: colonna \"titolo\": U+2018 (‘) scritto come \"'\"\n"
+                          "-:3: avviso: colonna \"titolo\": U+2019 (’) scritto come \"'\"\n"
+                          "-:3: avviso: colonna \"titolo\": U+2014 (—) scritto come \"-\"\n",
+        run.standardError));
+    EXPECT_EQ(0, run.exitStatus);
+}
+
+// The sample index as a table, with the warnings for its lines that are no
+// records; and that table written back into the sample's records.
+TEST(TovlaIndex, TheSampleGoesToATableAndBack)
+{
+    std::string sample = readWholeFile(TOVLA_SOURCE_DIR "/examples/FBB/BIN/TOVLA.DAT");
+    std::string records;
+    for (std::size_t start = 0; start < sample.size();) {
+        std::size_t end = sample.find("\r\n", start) + 2;
+        std::string line = sample.substr(start, end - start);
+        start = end;
+        for (const Category& category : CategoryTable)
+            records += line.starts_with(category.code) ? line : "";
+    }
+    TemporaryRoot root;
+    root.writeFile("fbb/bin/Tovla.dat", sample);
+    ProgramRun table = runIndexer({"table"}, root);
+    std::string path = root.path + "/fbb/bin/Tovla.dat";
+    EXPECT_TRUE(sameBytes(path + ":1: avviso: riga che non è un record, lasciata fuori\n" + path
+            + ":2: avviso: riga che non è un record, lasciata fuori\n" + path + ":16: avviso: riga vuota, lasciata fuori\n"
+            + path + ":25: avviso: riga che non è un record, lasciata fuori\n" + path
+            + ":36: avviso: riga che non è un record, lasciata fuori\n",
+        table.standardError));
+    EXPECT_EQ(0, table.exitStatus);
+    EXPECT_TRUE(table.standardOutput.starts_with(
+        header + "DIR;Yagi a 3 elementi per i 20 metri;112;3;64\r\n"
+                 "DIR;Una direttiva a 5 elementi per i 10 metri;48;7;68\r\n"));
+    EXPECT_NE(std::string::npos, table.standardOutput.find("\r\nDIR;Yagi a 2 elementi: perché funziona;71;4;90\r\n"));
+
+    ProgramRun index = runIndexer({"build"}, root, table.standardOutput);
+    EXPECT_TRUE(sameBytes(records, index.standardOutput));
+    EXPECT_EQ("", index.standardError);
+    EXPECT_EQ(0, index.exitStatus);
+
+    root.writeFile("records.dat", records);
+    ProgramRun again = runIndexer({"table", root.path + "/records.dat"}, root);
+    EXPECT_TRUE(sameBytes(table.standardOutput, again.standardOutput));
+    EXPECT_EQ("", again.standardError);
+}
+
+TEST(TovlaIndex, TableWarnsOfWhatItCannotSplit)
+{
+    TemporaryRoot root;
+    root.writeFile("i.dat", recordLine + "VUS Collineare  40 5 91\r\nVUS\tTab" + std::string(70, ' ') + "\r\n"
+            + "LEG a\x07" "b;\"c\"\r\n; commento\r\n" + recordLine + "\x1A" "DIR dopo\r\n");
+    std::string path = root.path + "/i.dat";
+    ProgramRun run = runIndexer({"table", "--separator", "tab", path}, root);
+    EXPECT_TRUE(sameBytes("codice\ttitolo\tpagina\tnumero\tanno\r\n"
+                          "DIR\tYagi a 3 elementi per i 20 metri\t112\t3\t64\r\n"
+                          "VUS\tCollineare  40 5 91\t\t\t\r\n"
+                          "VUS\t" "Tab" + std::string(70, ' ') + "\t\t\t\r\n"
+                          "LEG\t\"a•b;\"\"c\"\"\"\t\t\t\r\n"
+                          "DIR\tYagi a 3 elementi per i 20 metri\t112\t3\t64\r\n",
+        run.standardOutput));
+    EXPECT_TRUE(sameBytes(path + ":2: avviso: record non in colonna con l'intestazione: tutto il testo va nella colonna "
+            "\"titolo\"\n" + path + ":3: avviso: dopo il codice c'è \"○\" e non un blank: la tabella non lo riporta\n"
+            + path + ":3: avviso: record non in colonna con l'intestazione: tutto il testo va nella colonna \"titolo\"\n"
+            + path + ":4: avviso: record non in colonna con l'intestazione: tutto il testo va nella colonna \"titolo\"\n"
+            + path + ":4: avviso: byte di controllo 07 scritto come \"•\", il segno che ne fa la console\n" + path
+            + ":5: avviso: riga che non è un record, lasciata fuori\n" + path
+            + ":7: avviso: dati dopo il Ctrl-Z, che tovla ignora: lasciati fuori\n",
+        run.standardError));
+    EXPECT_EQ(0, run.exitStatus);
+
+    ProgramRun commas = runIndexer({"table", "--separator=,", path}, root);
+    EXPECT_TRUE(commas.standardOutput.starts_with("codice,titolo,pagina,numero,anno\r\n"));
+    EXPECT_NE(std::string::npos, commas.standardOutput.find("\r\nLEG,\"a•b;\"\"c\"\"\",,,\r\n"));
+}
+
+// A random table of `rows` records, with accents, quotes and separators in
+// its titles, some of them too long for their columns.
+std::string randomTable(std::mt19937& random, std::size_t rows, char separator)
+{
+    const std::vector<std::string> pieces
+        = {"a", "Z", "7", " ", "\"", ";", ",", "'", "-", "à", "è", "é", "ì", "ò", "ù", "ç", "ñ", "°", "½", "ß", "Yagi"};
+    const std::string codes[] = {"DIR", "QUA", "VER", "FIL", "VUS", "VAR", "LEG"};
+    std::string table = std::string("codice") + separator + "titolo" + separator + "pagina" + separator + "numero"
+        + separator + "anno\r\n";
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string title = "T";
+        std::size_t count = random() % (random() % 10 == 0 ? 60 : 20);
+        for (std::size_t index = 0; index < count; ++index)
+            title += pieces[random() % pieces.size()];
+        while (title.back() == ' ')
+            title.pop_back();
+        std::string quoted = "\"";
+        for (char byte : title)
+            quoted += byte == '"' ? "\"\""s : std::string(1, byte);
+        quoted += "\"";
+        table += codes[random() % 7] + separator + quoted + separator + std::to_string(random() % 100000000) + separator
+            + std::to_string(random() % 1000) + separator + std::to_string(1900 + random() % 200) + "\r\n";
+    }
+    return table;
+}
+
+std::size_t linesOf(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(TovlaIndex, RandomTablesGoRoundAndTovlaListsTheirRows)
+{
+    std::mt19937 random(2026);
+    for (int tableNumber = 0; tableNumber < 12; ++tableNumber) {
+        TemporaryRoot root;
+        std::string table = randomTable(random, 300, tableNumber % 2 ? ';' : ',');
+        root.writeFile("t.csv", table);
+        std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+        root.makeDirectory("FBB/BIN");
+        ProgramRun build = runIndexer({"build", root.path + "/t.csv", "-o", index}, root);
+        ASSERT_EQ(0, build.exitStatus) << build.standardError;
+        std::string bytes = readWholeFile(index);
+
+        // tovla-check finds exactly what build warned of.
+        ProgramRun check = runChecker({"-q", index}, root.path);
+        EXPECT_EQ(0, check.exitStatus);
+        EXPECT_EQ(linesOf(build.standardError), linesOf(check.standardOutput)) << build.standardError << check.standardOutput;
+
+        // Table, index, table: the same rows, and the same index bytes.
+        ProgramRun back = runIndexer({"table", "--separator", tableNumber % 2 ? ";" : ","}, root);
+        EXPECT_EQ("", back.standardError);
+        ProgramRun rebuilt = runIndexer({"build"}, root, back.standardOutput);
+        EXPECT_TRUE(sameBytes(bytes, rebuilt.standardOutput));
+        ProgramRun again = runIndexer({"table", "--separator", tableNumber % 2 ? ";" : ","}, root);
+        EXPECT_TRUE(sameBytes(back.standardOutput, again.standardOutput));
+
+        // Each topic lists the table's rows of that code, in their order.
+        for (const Category& category : CategoryTable) {
+            std::string expected(expectedHeading);
+            for (std::size_t start = 0; start < bytes.size();) {
+                std::size_t end = bytes.find("\r\n", start) + 2;
+                if (bytes.compare(start, 3, category.code) == 0) {
+                    std::size_t length = end - start - 6;
+                    expected += length > 77 ? "   \r\n" : "   ";
+                    expected += bytes.substr(start + 4, end - start - 4);
+                }
+                start = end;
+            }
+            expected += expectedTrailer;
+            ProgramRun listing = runProgram({std::string(category.code)}, root.path);
+            ASSERT_TRUE(sameBytes(expected, listing.standardOutput)) << category.code;
+        }
+    }
+}
+
+TEST(TovlaIndex, RandomTablesReadBackAsTheirRows)
+{
+    // The rows the table gives back are those written, field by field: the
+    // quoted title with its quotes and separators, the numbers as they were.
+    std::mt19937 random(73);
+    TemporaryRoot root;
+    std::string table = randomTable(random, 2000, ';');
+    ProgramRun build = runIndexer({"build", "-o", root.path + "/i.dat"}, root, table);
+    ASSERT_EQ(0, build.exitStatus);
+    ProgramRun back = runIndexer({"table", root.path + "/i.dat"}, root);
+    std::string expected;
+    for (std::size_t start = 0; start < table.size();) {
+        std::size_t end = table.find("\r\n", start) + 2;
+        std::string row = table.substr(start, end - start);
+        start = end;
+        // The writer quotes a title only when it has to.
+        std::size_t open = row.find(";\"");
+        std::size_t close = row.find("\";", open + 2);
+        if (open != std::string::npos) {
+            std::string inside = row.substr(open + 2, close - open - 2);
+            if (inside.find_first_of(";\"") == std::string::npos)
+                row = row.substr(0, open + 1) + inside + row.substr(close + 1);
+        }
+        expected += row;
+    }
+    EXPECT_TRUE(sameBytes(expected, back.standardOutput));
+}
+
+TEST(TovlaIndex, OutputReplacesTheIndexWholeAndKeepsItsPermissions)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", "DIR vecchio\r\n");
+    std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+    chmod(index.c_str(), 0640);
+    struct stat before;
+    stat(index.c_str(), &before);
+    ProgramRun run = runIndexer({"build", "--output=" + index}, root, spreadsheetExport);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ("", run.standardOutput);
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index)));
+    struct stat after;
+    stat(index.c_str(), &after);
+    EXPECT_EQ(0640u, after.st_mode & 07777);
+    // A new file, renamed into place: a board that has the old one open
+    // goes on reading it whole.
+    EXPECT_NE(before.st_ino, after.st_ino);
+
+    ProgramRun fresh = runIndexer({"build", "-o", root.path + "/nuovo.dat"}, root, spreadsheetExport);
+    EXPECT_EQ(0, fresh.exitStatus);
+    struct stat created;
+    stat((root.path + "/nuovo.dat").c_str(), &created);
+    EXPECT_EQ(0644u & ~0022u, created.st_mode & 0644);
+}
+
+TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)
+{
+    TemporaryRoot root;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } const cases[] = {
+        {{"build", root.path + "/manca.csv"},
+            "tovla-index: errore nell'apertura di " + root.path + "/manca.csv: No such file or directory\n"},
+        {{"build", "-o", root.path + "/manca/i.dat"},
+            "tovla-index: errore nella creazione di un file temporaneo in " + root.path
+                + "/manca: No such file or directory\n"},
+        {{"table", root.path + "/manca.dat"},
+            "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.dat: No such file or directory\n"},
+        {{"table"}, "tovla-index: errore 76 nell'apertura di " + root.path + "/FBB: No such file or directory\n"},
+        {{"table", root.path}, "tovla-index: errore 75 nell'apertura di " + root.path + ": non è un file regolare ma una directory\n"},
+    };
+    for (const Case& testCase : cases) {
+        ProgramRun run = runIndexer(testCase.arguments, root, spreadsheetExport);
+        EXPECT_TRUE(sameBytes(testCase.message, run.standardError)) << testCase.arguments.back();
+        EXPECT_EQ("", run.standardOutput);
+        EXPECT_EQ(2, run.exitStatus);
+    }
+}
+
+TEST(TovlaIndex, AFullOutputIsToldAndGivesTwo)
+{
+    TemporaryRoot root;
+    root.writeFile("t.csv", spreadsheetExport);
+    root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
+    for (const char* command : {"build t.csv", "table"}) {
+        ProgramRun run = runShell(
+            "cd '" + root.path + "' && '" TOVLA_INDEX_BINARY "' " + command + " >/dev/full; echo \"status $?\"", root.path);
+        EXPECT_EQ("status 2\n", run.standardOutput) << command;
+        EXPECT_EQ("tovla-index: errore 25 nella scrittura dello standard output: No space left on device\n",
+            run.standardError)
+            << command;
+    }
+}
+
+TEST(TovlaIndex, OptionsOfACommandLineTool)
+{
+    TemporaryRoot root;
+    ProgramRun help = runIndexer({"--help"}, root);
+    EXPECT_TRUE(help.standardOutput.starts_with("Uso: tovla-index build [OPZIONE]... [TABELLA] [-o INDICE]\n"));
+    EXPECT_EQ(0, help.exitStatus);
+    ProgramRun version = runIndexer({"table", "--version"}, root);
+    EXPECT_EQ("tovla-index (Tovla) " TOVLA_VERSION "\n", version.standardOutput);
+    EXPECT_EQ(0, version.exitStatus);
+
+    const std::string more = "\nProvare 'tovla-index --help' per maggiori informazioni.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } const cases[] = {
+        {{}, "manca il comando: build o table"},
+        {{"make"}, "comando sconosciuto: 'make' (build o table)"},
+        {{"build", "-x"}, "opzione non valida: '-x'"},
+        {{"build", "a.csv", "b.csv"}, "un file solo da leggere, non 2"},
+        {{"build", "-o"}, "manca il nome del file dopo '-o'"},
+        {{"table", "--separator=|"}, "separatore non valido: '|' (',', ';' o 'tab')"},
+        {{"build", "--separator=;"}, "--separator vale per table: build trova il separatore nell'intestazione"},
+        {{"table", "--translit"}, "--translit vale per build: table scrive in UTF-8 ogni carattere"},
+    };
+    for (const Case& testCase : cases) {
+        ProgramRun run = runIndexer(testCase.arguments, root);
+        EXPECT_EQ("tovla-index: " + testCase.message + more, run.standardError);
+        EXPECT_EQ("", run.standardOutput);
+        EXPECT_EQ(2, run.exitStatus);
+    }
+    // After "--" a name that looks like an option is a file.
+    root.writeFile("-t.csv", spreadsheetExport);
+    ProgramRun dashed = runShell("cd '" + root.path + "' && '" TOVLA_INDEX_BINARY "' build -- -t.csv", root.path);
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, dashed.standardOutput));
+}
+
+} // namespace

@@ -1,0 +1,440 @@
+// The rules of tovla-index one by one: how a table is read, how a text goes
+// into code page 437 and back, and how a record is laid out and split; and
+// the round trips over a few thousand random tables with a fixed seed.
+
+#include "lister/code_page.h"
+#include "lister/csv_table.h"
+#include "lister/index_table.h"
+#include "lister/listing_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct ReadTable {
+    Rows rows;
+    std::vector<std::size_t> lines;
+    std::vector<CsvFault> faults;
+    char separator = 0;
+};
+
+ReadTable readTable(const std::string& bytes)
+{
+    ReadTable read;
+    std::FILE* input = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (bytes.empty())
+        input = std::tmpfile();
+    CsvReader reader(input);
+    CsvRow row;
+    while (reader.readRow(row)) {
+        read.rows.push_back(row.fields);
+        read.lines.push_back(row.line);
+        read.faults.push_back(row.fault);
+    }
+    read.separator = reader.separator();
+    std::fclose(input);
+    return read;
+}
+
+struct CsvCase {
+    const char* name;
+    std::string table;
+    Rows rows;
+    std::vector<std::size_t> lines;
+    char separator;
+};
+
+const CsvCase csvCases[] = {
+    {"semicolons and CR LF", "a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}, ';'},
+    {"commas and LF, no last line end", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}, ','},
+    {"tabs", "a\tb\n1\t2,3;4\n", {{"a", "b"}, {"1", "2,3;4"}}, {1, 2}, '\t'},
+    {"lone CR line ends", "a;b\rc;d\r", {{"a", "b"}, {"c", "d"}}, {1, 2}, ';'},
+    {"a byte-order mark", "\xEF\xBB\xBF" "a;b\r\n", {{"a", "b"}}, {1}, ';'},
+    {"quoted separators, quotes and line ends", "a;b\r\n\"x;y\";\"il \"\"Q\"\"\r\nsotto\"\r\nz;w\r\n",
+        {{"a", "b"}, {"x;y", "il \"Q\"\r\nsotto"}, {"z", "w"}}, {1, 2, 4}, ';'},
+    {"separators inside quotes in the header do not count", "\"a,b,c\";d\n", {{"a,b,c", "d"}}, {1}, ';'},
+    {"empty fields and an empty row", "a;;b\r\n\r\n;;\r\n", {{"a", "", "b"}, {""}, {"", "", ""}}, {1, 2, 3}, ';'},
+    {"an empty quoted field", "a;\"\";b\n", {{"a", "", "b"}}, {1}, ';'},
+    {"a quote inside an unquoted field is kept", "a;b\"c\n", {{"a", "b\"c"}}, {1}, ';'},
+    {"no separator at all", "titolo\n", {{"titolo"}}, {1}, ','},
+    {"an empty table", "", {}, {}, ','},
+    {"line feeds in a field count as lines", "a,b\n\"1\n2\n3\",x\ny,z\n", {{"a", "b"}, {"1\n2\n3", "x"}, {"y", "z"}},
+        {1, 2, 5}, ','},
+};
+
+TEST(CsvReader, ReadsRowsFieldsAndLines)
+{
+    for (const CsvCase& csvCase : csvCases) {
+        ReadTable read = readTable(csvCase.table);
+        EXPECT_EQ(csvCase.rows, read.rows) << csvCase.name;
+        EXPECT_EQ(csvCase.lines, read.lines) << csvCase.name;
+        EXPECT_EQ(csvCase.separator, read.separator) << csvCase.name;
+        for (CsvFault fault : read.faults)
+            EXPECT_EQ(CsvFault::none, fault) << csvCase.name;
+    }
+}
+
+TEST(CsvReader, TellsBadQuotesOnTheRowTheyOpen)
+{
+    ReadTable after = readTable("a;b\n\"x\"y;z\nc;d\n");
+    ASSERT_EQ(3u, after.rows.size());
+    EXPECT_EQ(CsvFault::textAfterQuote, after.faults[1]);
+    EXPECT_EQ(CsvFault::none, after.faults[2]);
+
+    ReadTable unclosed = readTable("a;b\nc;d\n\"x;y\nz;w\n");
+    ASSERT_EQ(3u, unclosed.rows.size());
+    EXPECT_EQ(CsvFault::unclosedQuote, unclosed.faults[2]);
+    EXPECT_EQ(3u, unclosed.lines[2]);
+}
+
+TEST(CsvReader, RowsLongerThanABlock)
+{
+    std::string longField(200000, 'x');
+    ReadTable read = readTable("a;b\n\"" + longField + "\";" + longField + "\nc;d\n");
+    ASSERT_EQ(3u, read.rows.size());
+    EXPECT_EQ(longField, read.rows[1][0]);
+    EXPECT_EQ(longField, read.rows[1][1]);
+    EXPECT_EQ((std::vector<std::string>{"c", "d"}), read.rows[2]);
+}
+
+// Pieces that titles are made of, in UTF-8: letters, the accents code page
+// 437 has, quotes, separators and blanks.
+const std::vector<std::string> titlePieces = {"a", "Z", "7", " ", "  ", "\"", "\"\"", ";", ",", "'", "-", "/", "à",
+    "è", "é", "ì", "ò", "ù", "ç", "É", "ñ", "°", "±", "½", "ß", "µ", "·", "Yagi", "MHz", ":"};
+
+std::string randomTitle(std::mt19937& random, bool withLineEnds)
+{
+    std::vector<std::string> pieces = titlePieces;
+    if (withLineEnds) {
+        pieces.push_back("\r\n");
+        pieces.push_back("\n");
+        pieces.push_back("\r");
+        pieces.push_back("\t");
+    }
+    std::string title;
+    std::size_t count = random() % 16;
+    for (std::size_t index = 0; index < count; ++index)
+        title += pieces[random() % pieces.size()];
+    return title;
+}
+
+std::string randomNumber(std::mt19937& random, std::size_t mostDigits)
+{
+    std::string number;
+    std::size_t digits = 1 + random() % mostDigits;
+    for (std::size_t index = 0; index < digits; ++index)
+        number += static_cast<char>('0' + random() % 10);
+    return number;
+}
+
+TEST(CsvReader, ReadsBackEveryTableWritten)
+{
+    std::mt19937 random(7);
+    for (int tableNumber = 0; tableNumber < 3000; ++tableNumber) {
+        char separator = csvSeparators[random() % csvSeparators.size()];
+        Rows rows = {{"codice", "titolo", "pagina"}};
+        std::size_t rowCount = 1 + random() % 6;
+        for (std::size_t row = 0; row < rowCount; ++row)
+            rows.push_back({randomTitle(random, true), randomTitle(random, true), randomTitle(random, true)});
+        std::string bytes;
+        for (const auto& row : rows) {
+            for (std::size_t field = 0; field < row.size(); ++field) {
+                if (field > 0)
+                    bytes += separator;
+                appendCsvField(bytes, row[field], separator);
+            }
+            bytes += random() % 2 ? "\r\n" : "\n";
+        }
+        ReadTable read = readTable(bytes);
+        ASSERT_EQ(rows, read.rows) << "table " << tableNumber << ":\n" << bytes;
+        ASSERT_EQ(separator, read.separator);
+    }
+}
+
+struct EncodeCase {
+    const char* name;
+    std::string utf8;
+    bool transliterate;
+    std::string bytes;
+    char32_t missing;
+    std::string badBytes;
+};
+
+const EncodeCase encodeCases[] = {
+    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", 0, ""},
+    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", 0, ""},
+    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", 0, ""},
+    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", 0, ""},
+    {"the euro sign", "12 €", false, "12 ", 0x20AC, ""},
+    {"the euro sign written out", "12 €", true, "12 EUR", 0, ""},
+    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", 0, ""},
+    {"capitals with a grave accent", "È À", true, "E' A'", 0, ""},
+    {"a glyph of a control byte", "☺", true, "", 0x263A, ""},
+    {"a tab", "a\tb", true, "a", 0x09, ""},
+    {"DEL", "a\x7F", true, "a", 0x7F, ""},
+    {"a line feed", "a\nb", false, "a", 0x0A, ""},
+    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", 0, "E9 20 73 EC"},
+    {"an overlong form", "\xC0\xAF", false, "", 0, "C0 AF"},
+    {"a surrogate", "\xED\xA0\x80", false, "", 0, "ED A0 80"},
+    {"a sequence cut short", "ab\xE2\x82", false, "ab", 0, "E2 82"},
+};
+
+TEST(CodePage437, EncodesWhatThePageHas)
+{
+    for (const EncodeCase& encodeCase : encodeCases) {
+        EncodedText encoded;
+        encodeCodePage437(encodeCase.utf8, encodeCase.transliterate, encoded);
+        EXPECT_EQ(encodeCase.bytes, encoded.bytes) << encodeCase.name;
+        EXPECT_EQ(encodeCase.missing, encoded.missing) << encodeCase.name;
+        EXPECT_EQ(!encodeCase.badBytes.empty(), encoded.notUtf8) << encodeCase.name;
+        EXPECT_EQ(encodeCase.badBytes, encoded.badBytes) << encodeCase.name;
+    }
+}
+
+TEST(CodePage437, EveryPrintableByteComesBackFromItsCharacter)
+{
+    // The display draws 00 as a blank, which comes back as 20.
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        std::string original(1, static_cast<char>(byte));
+        std::string utf8;
+        appendCodePage437AsUtf8(original, utf8);
+        EncodedText encoded;
+        encodeCodePage437(utf8, false, encoded);
+        if (isControlByte(static_cast<unsigned char>(byte))) {
+            EXPECT_NE(0u, encoded.missing) << "byte " << byte;
+        } else {
+            EXPECT_EQ(original, encoded.bytes) << "byte " << byte;
+        }
+    }
+}
+
+TEST(CodePage437, NearestFormsAreInThePage)
+{
+    for (char32_t character = 0x80; character < 0x3000; ++character) {
+        std::string_view form = nearestForm(character);
+        std::string utf8;
+        appendCodePage437AsUtf8(form, utf8);
+        EncodedText encoded;
+        encodeCodePage437(utf8, false, encoded);
+        EXPECT_EQ(std::string(form), encoded.bytes) << codePointName(character);
+        EncodedText direct;
+        encodeCodePage437(utf8Of(character), false, direct);
+        if (!form.empty()) {
+            EXPECT_EQ(character, direct.missing) << codePointName(character) << " is in the page";
+        }
+    }
+    EXPECT_EQ("U+20AC", codePointName(0x20AC));
+    EXPECT_EQ("U+0009", codePointName(0x09));
+    EXPECT_EQ("U+1F600", codePointName(0x1F600));
+}
+
+TableHeader standardHeader()
+{
+    TableHeader header;
+    std::vector<std::string> errors;
+    readTableHeader({"codice", "titolo", "pagina", "numero", "anno"}, header, errors);
+    EXPECT_TRUE(errors.empty());
+    return header;
+}
+
+TEST(IndexTable, HeaderInAnyCaseOrderAndLanguage)
+{
+    TableHeader header;
+    std::vector<std::string> errors;
+    readTableHeader({"Year", " TITOLO ", "page", "Codice", "issue"}, header, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ((std::array<std::size_t, 5>{3, 1, 2, 4, 0}), header.fieldOf);
+    EXPECT_EQ("TITOLO", header.names[1]);
+
+    errors.clear();
+    readTableHeader({"codice", "titolo", "autore", "titolo", "anno"}, header, errors);
+    EXPECT_EQ((std::vector<std::string>{
+                  "intestazione: colonna \"autore\" sconosciuta (le colonne: codice, titolo, pagina, numero, anno)",
+                  "intestazione: colonna \"titolo\" due volte", "intestazione: manca la colonna \"pagina\"",
+                  "intestazione: manca la colonna \"numero\""}),
+        errors);
+
+    // A spreadsheet with an empty column after the others ends every row
+    // with a separator.
+    errors.clear();
+    readTableHeader({"codice", "titolo", "pagina", "numero", "anno", ""}, header, errors);
+    EXPECT_EQ((std::vector<std::string>{
+                  "intestazione: la colonna 6 non ha nome (le colonne: codice, titolo, pagina, numero, anno)"}),
+        errors);
+}
+
+struct SplitCase {
+    const char* name;
+    std::string line;
+    bool fits;
+    std::string title;
+};
+
+const std::string fiftyColumns(50, 't');
+
+const SplitCase splitCases[] = {
+    {"aligned", "DIR Yagi" + std::string(46, ' ') + "      112      3     64", true, "Yagi"},
+    {"a title of 50 columns", "DIR " + fiftyColumns + "        1      3   1964", true, fiftyColumns},
+    {"a longer title, written whole", "DIR " + fiftyColumns + "xy        1      3     64", true, fiftyColumns + "xy"},
+    {"blanks before the title are kept", "DIR   Yagi" + std::string(44, ' ') + "      112      3     64", true,
+        "  Yagi"},
+    {"numbers a column to the left", "DIR Yagi" + std::string(45, ' ') + "      112      3     64", false, ""},
+    {"numbers a column to the right", "DIR Yagi" + std::string(47, ' ') + "      112      3     64", false, ""},
+    {"a number that fills its columns", "DIR " + fiftyColumns + "123456789      3     64", false, ""},
+    {"a letter among the numbers", "DIR " + fiftyColumns + "      11x      3     64", false, ""},
+    {"an empty number", "DIR " + fiftyColumns + "         " + "      3     64", false, ""},
+    {"a short record", "VUS Collineare", false, ""},
+    {"a code alone", "VUS", false, ""},
+};
+
+TEST(IndexTable, SplitsRecordsAsTheyAreLaidOut)
+{
+    for (const SplitCase& splitCase : splitCases) {
+        RecordFields fields;
+        EXPECT_EQ(splitCase.fits, splitRecord(splitCase.line, fields)) << splitCase.name;
+        EXPECT_EQ(splitCase.line.substr(0, 3), fields.code) << splitCase.name;
+        std::string whole = splitCase.line.size() > 4 ? splitCase.line.substr(4) : "";
+        EXPECT_EQ(splitCase.fits ? splitCase.title : whole, fields.title) << splitCase.name;
+    }
+}
+
+TEST(IndexTable, RecordsLaidOutAndSplitGiveTheirFieldsBack)
+{
+    TableHeader header = standardHeader();
+    std::mt19937 random(437);
+    const std::string codes[] = {"DIR", "qua", "Ver", "FIL", "vus", "VAR", "LEG"};
+    for (int rowNumber = 0; rowNumber < 5000; ++rowNumber) {
+        std::string title = randomTitle(random, false);
+        if (random() % 8 == 0)
+            title += std::string(40, 'l') + "ò";
+        std::vector<std::string> row = {codes[random() % 7], title, randomNumber(random, pageEnd - titleEnd - 1),
+            randomNumber(random, issueEnd - pageEnd - 1), randomNumber(random, yearEnd - issueEnd - 1)};
+        std::string line;
+        RowFindings findings;
+        layOutRow(row, header, false, line, findings);
+        ASSERT_TRUE(findings.errors.empty()) << findings.errors.front();
+        RecordFields fields;
+        ASSERT_TRUE(splitRecord(line, fields)) << line;
+        std::string expectedTitle = title.substr(0, title.find_last_not_of(' ') + 1);
+        std::string titleBack;
+        appendCodePage437AsUtf8(fields.title, titleBack);
+        ASSERT_EQ(expectedTitle, titleBack) << line;
+        for (std::size_t number = 0; number < fields.numbers.size(); ++number)
+            ASSERT_EQ(row[firstNumberColumn + number], fields.numbers[number]) << line;
+
+        // And the other way: the record laid out again from what the split
+        // gave is the same bytes.
+        std::string code(fields.code);
+        std::vector<std::string> back = {code, titleBack, std::string(fields.numbers[0]),
+            std::string(fields.numbers[1]), std::string(fields.numbers[2])};
+        std::string again;
+        layOutRow(back, header, false, again, findings);
+        ASSERT_EQ(line, again);
+        if (title.size() <= 50) {
+            ASSERT_EQ(yearEnd, line.size()) << line;
+        }
+    }
+}
+
+TEST(IndexTable, TablesGoToAnIndexAndBackAsTheyWere)
+{
+    // Table, index, table again, as tovla-index does it but in one
+    // process: the rows come back field by field, and the index written
+    // again from them is the same bytes.
+    TableHeader header = standardHeader();
+    std::mt19937 random(2001);
+    const std::string codes[] = {"DIR", "QUA", "VER", "FIL", "VUS", "VAR", "LEG"};
+    for (int tableNumber = 0; tableNumber < 3000; ++tableNumber) {
+        char separator = csvSeparators[random() % csvSeparators.size()];
+        Rows rows;
+        std::string table = "codice;titolo;pagina;numero;anno\r\n";
+        std::replace(table.begin(), table.end(), ';', separator);
+        std::size_t rowCount = 1 + random() % 8;
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            std::string title = randomTitle(random, false);
+            title.erase(title.find_last_not_of(' ') + 1);
+            title.insert(title.begin(), 'T');
+            rows.push_back({codes[random() % 7], title, randomNumber(random, 8), randomNumber(random, 6),
+                randomNumber(random, 6)});
+            for (std::size_t field = 0; field < rows.back().size(); ++field) {
+                if (field > 0)
+                    table += separator;
+                appendCsvField(table, rows.back()[field], separator);
+            }
+            table += "\r\n";
+        }
+
+        ReadTable read = readTable(table);
+        ASSERT_EQ(rowCount + 1, read.rows.size());
+        std::string index;
+        std::string back;
+        for (std::size_t row = 1; row < read.rows.size(); ++row) {
+            std::string line;
+            RowFindings findings;
+            layOutRow(read.rows[row], header, false, line, findings);
+            ASSERT_TRUE(findings.errors.empty()) << findings.errors.front();
+            index += line + "\r\n";
+            RecordFields fields;
+            ASSERT_TRUE(splitRecord(line, fields));
+            std::string title;
+            appendCodePage437AsUtf8(fields.title, title);
+            appendCsvField(back, fields.code, separator);
+            back.append(1, separator);
+            appendCsvField(back, title, separator);
+            for (std::string_view number : fields.numbers)
+                back.append(1, separator).append(number);
+            back += "\r\n";
+        }
+        ReadTable again = readTable(std::string(table.substr(0, table.find("\r\n") + 2)) + back);
+        ASSERT_EQ(read.rows, again.rows) << table;
+
+        std::string indexAgain;
+        for (std::size_t row = 1; row < again.rows.size(); ++row) {
+            std::string line;
+            RowFindings findings;
+            layOutRow(again.rows[row], header, false, line, findings);
+            indexAgain += line + "\r\n";
+        }
+        ASSERT_EQ(index, indexAgain);
+    }
+}
+
+TEST(IndexTable, AnyBytesAtAllGiveRowsOrErrors)
+{
+    // Bytes that mean something to the reader and the rules, in random
+    // order: under the sanitizers nothing may read or write astray.
+    const std::vector<std::string> pieces = {"\"", "\"\"", ";", ",", "\t", "\r", "\n", "\r\n", "\xEF\xBB\xBF", "\xC3",
+        "\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98", "\xFF", std::string(1, '\0'), " ", "DIR", "vus", "7", "1234567890",
+        std::string(60, 'x')};
+    TableHeader header = standardHeader();
+    std::mt19937 random(1964);
+    for (int tableNumber = 0; tableNumber < 2000; ++tableNumber) {
+        std::string bytes;
+        std::size_t count = random() % 80;
+        for (std::size_t index = 0; index < count; ++index)
+            bytes += pieces[random() % pieces.size()];
+        ReadTable read = readTable(bytes);
+        std::size_t lastLine = 0;
+        for (std::size_t row = 0; row < read.rows.size(); ++row) {
+            ASSERT_GT(read.lines[row], lastLine);
+            lastLine = read.lines[row];
+            std::string line;
+            RowFindings findings;
+            layOutRow(read.rows[row], header, random() % 2 == 0, line, findings);
+            if (findings.errors.empty()) {
+                RecordFields fields;
+                ASSERT_TRUE(splitRecord(line, fields)) << line;
+            }
+        }
+    }
+}
+
+} // namespace
