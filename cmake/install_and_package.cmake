@@ -1,5 +1,5 @@
-# What `cmake --install` puts under the prefix, and the Debian package that
-# `cpack -G DEB` makes of it in the build tree.
+# What `cmake --install` puts under the prefix, which is also what the Debian
+# package of debian/ holds.
 
 include(GNUInstallDirs)
 
@@ -19,7 +19,7 @@ install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/exa
 # where programs run by other programs go. A copy in pg/ can no longer find
 # the program or its settings beside itself, so the install writes their
 # full paths into it. They are worked out when the install runs, not when
-# the build is configured: cpack installs under its own prefix (/usr), and
+# the build is configured: the Debian package installs under /usr, and
 # `cmake --install --prefix` may name yet another. The settings file follows
 # the usual rule for the system configuration directory: /etc for the
 # prefixes / and /usr, /etc/opt/... for /opt/..., else etc under the prefix.
@@ -50,57 +50,14 @@ install(CODE [[
 ]])
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/board/fbb/tovla DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tovla/fbb)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tovla)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Tovla developers")
-set(CPACK_PACKAGE_CONTACT "Tovla developers <tovla@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list antenna articles by topic for a packet-radio board")
-# Lines of the long description stay short, the way the package's control
-# file shows them.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Tovla answers one request of a packet-radio bulletin board's user:"
-  "given one of seven antenna topic codes, it prints the magazine articles"
-  "on that topic from a plain text index file, under a heading and with a"
-  "closing banner, with CR LF line ends and code page 437 text, byte for"
-  "byte as the board passes them on. Without a code it prints a usage"
-  "screen. Every run ends with exit status 0."
-  "."
-  "The package also holds tovla-check, which checks an index file the way"
-  "tovla reads it, tovla-index, which writes the index from a spreadsheet's"
-  "table and back, and the adapter through which an FBB board runs tovla"
-  "as a PG program, with its settings file.")
-# The programs are stripped, and the files Debian asks for added, by
-# finish_debian_package.cmake on the staged files.
-set(CPACK_STRIP_FILES OFF)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/finish_debian_package.cmake)
-set(CPACK_TOVLA_STRIP ${CMAKE_STRIP})
-set(CPACK_TOVLA_SOURCE_DIRECTORY ${PROJECT_SOURCE_DIR})
-set(CPACK_TOVLA_DEBIAN_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/debian)
-# Every file the package puts under /etc is a conffile, which an upgrade
-# never overwrites once the sysop has changed it; the list is written when
-# the files are staged.
-set(CPACK_TOVLA_CONFFILES ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CPACK_TOVLA_CONFFILES})
-
-set(CPACK_DEBIAN_PACKAGE_NAME tovla)
-# The package is native: the project packages itself, so its version is the
-# program's, with no Debian revision, and its changelog must open with that
-# version.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelogTop LIMIT_COUNT 1)
+# The Debian package (debian/) is native: the project packages itself, so
+# its version is the program's, with no Debian revision, and its changelog
+# must open with that version.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changelogTop LIMIT_COUNT 1)
 if(NOT changelogTop MATCHES "^tovla \\(([^ )]+)\\) ")
-  message(FATAL_ERROR "cmake/debian/changelog does not open with an entry 'tovla (VERSION)': ${changelogTop}")
+  message(FATAL_ERROR "debian/changelog does not open with an entry 'tovla (VERSION)': ${changelogTop}")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "cmake/debian/changelog opens with version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}: add an entry")
+  message(FATAL_ERROR "debian/changelog opens with version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}: add an entry")
 endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tovla developers <tovla@example.org>")
-set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The run-time dependencies are read off the binary by dpkg-shlibdeps; a
-# statically linked binary has none, and then the package has none either.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-
-include(CPack)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)

@@ -201,9 +201,10 @@ TEST(Failures, OnlyARegularFileIsRead)
 // to enough: wherever memory runs out, the run tells it on standard error
 // and ends with 0, and at some limit that is in joining the arguments. At
 // the lowest limits the program cannot even be loaded: the kernel ends the
-// exec by SIGSEGV, or the exec fails and prlimit says so with status 126.
-// Those runs come before any other and are left out. Sanitizers cannot run
-// under such a limit.
+// exec by SIGSEGV, or the exec fails and prlimit says so with status 126,
+// or, for a program linked dynamically, the loader cannot map a library and
+// ends the run with 127. Those runs come before any other and are left out.
+// Sanitizers cannot run under such a limit.
 TEST(Failures, MemoryRunningOutForTheArguments)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -227,7 +228,8 @@ TEST(Failures, MemoryRunningOutForTheArguments)
         std::size_t blank = line.find(' ');
         std::string status = line.substr(0, blank);
         std::string said = line.substr(blank + 1);
-        bool notLoaded = status == "126" || (status == "139" && said.empty());
+        bool notLoaded = status == "126" || (status == "139" && said.empty())
+            || (status == "127" && said.find("error while loading shared libraries") != std::string::npos);
         if (!loaded && notLoaded)
             continue;
         loaded = true;
