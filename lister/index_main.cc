@@ -62,9 +62,11 @@ struct Options {
     char separator = ';';
 };
 
+// A message names files, options and cells as the user gave them: their
+// control bytes are shown, so that each message stays on its one line.
 void tellStandardError(std::string_view message)
 {
-    std::string line = std::string(programName) + ": " + std::string(message) + "\n";
+    std::string line = std::string(programName) + ": " + visibleText(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -75,8 +77,8 @@ void tellRunError(const RunError& error)
 
 void tellFinding(const std::string& file, std::size_t line, bool error, std::string_view message)
 {
-    std::string text = file + ":" + std::to_string(line) + (error ? ": errore: " : ": avviso: ");
-    text.append(message).append("\n");
+    std::string text = visibleText(file) + ":" + std::to_string(line) + (error ? ": errore: " : ": avviso: ");
+    text.append(visibleText(message)).append("\n");
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
@@ -291,7 +293,9 @@ int table(const Options& options)
 
 bool usageError(const std::string& message, int& exitStatus)
 {
-    tellStandardError(message + "\nProvare '" + std::string(programName) + " --help' per maggiori informazioni.");
+    tellStandardError(message);
+    std::string hint = "Provare '" + std::string(programName) + " --help' per maggiori informazioni.\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
     exitStatus = 2;
     return false;
 }

@@ -446,6 +446,9 @@ TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)
             "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.dat: No such file or directory\n"},
         {{"table"}, "tovla-index: errore 76 nell'apertura di " + root.path + "/FBB: No such file or directory\n"},
         {{"table", root.path}, "tovla-index: errore 75 nell'apertura di " + root.path + ": non è un file regolare ma una directory\n"},
+        // A name's control bytes are shown, and the message stays one line.
+        {{"build", root.path + "/due\nrighe\x1b.csv"},
+            "tovla-index: errore nell'apertura di " + root.path + "/due\\x0Arighe\\x1B.csv: No such file or directory\n"},
     };
     for (const Case& testCase : cases) {
         ProgramRun run = runIndexer(testCase.arguments, root, spreadsheetExport);
@@ -493,6 +496,7 @@ TEST(TovlaIndex, OptionsOfACommandLineTool)
         {{"table", "--separator=|"}, "separatore non valido: '|' (',', ';' o 'tab')"},
         {{"build", "--separator=;"}, "--separator vale per table: build trova il separatore nell'intestazione"},
         {{"table", "--translit"}, "--translit vale per build: table scrive in UTF-8 ogni carattere"},
+        {{"build", "-\r\n"}, "opzione non valida: '-\\x0D\\x0A'"},
     };
     for (const Case& testCase : cases) {
         ProgramRun run = runIndexer(testCase.arguments, root);
