@@ -14,41 +14,68 @@ install(FILES doc/tovla.1 doc/tovla-check.1 doc/tovla-index.1 DESTINATION ${CMAK
 # can be tried at once with TOVLA_ROOT pointing at it.
 install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/FBB/BIN)
 
-# The board adapter, for the sysop to copy or link into the board's pg
-# directory as pg/tovla. It is run by the board, never by a user, so it goes
-# where programs run by other programs go. A copy in pg/ can no longer find
-# the program or its settings beside itself, so the install writes their
-# full paths into it. They are worked out when the install runs, not when
-# the build is configured: the Debian package installs under /usr, and
-# `cmake --install --prefix` may name yet another. The settings file follows
-# the usual rule for the system configuration directory: /etc for the
-# prefixes / and /usr, /etc/opt/... for /opt/..., else etc under the prefix.
-install(CODE "
-  set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
-  set(tovlaSysconfDir \"${CMAKE_INSTALL_SYSCONFDIR}\")
-  set(tovlaBoardSource \"${CMAKE_CURRENT_SOURCE_DIR}/board/fbb\")
-  set(tovlaBoardBuilt \"${CMAKE_CURRENT_BINARY_DIR}/board/fbb\")
-")
-install(CODE [[
-  if(NOT IS_ABSOLUTE "${tovlaBinDir}")
-    set(tovlaBinDir "${CMAKE_INSTALL_PREFIX}/${tovlaBinDir}")
-  endif()
-  if(IS_ABSOLUTE "${tovlaSysconfDir}")
-  elseif(CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
-    set(tovlaSysconfDir "/etc")
-  elseif(CMAKE_INSTALL_PREFIX MATCHES "^/opt/")
-    set(tovlaSysconfDir "/etc${CMAKE_INSTALL_PREFIX}")
-  else()
-    set(tovlaSysconfDir "${CMAKE_INSTALL_PREFIX}/${tovlaSysconfDir}")
-  endif()
-  # The adapter holds both paths between single quotes.
-  string(REPLACE "'" "'\\''" TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
-  string(REPLACE "'" "'\\''" TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/tovla")
-  configure_file("${tovlaBoardSource}/tovla" "${tovlaBoardBuilt}/tovla" @ONLY)
-  file(INSTALL DESTINATION "${tovlaSysconfDir}/default" TYPE FILE RENAME tovla
-    FILES "${tovlaBoardSource}/tovla.default")
-]])
-install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/board/fbb/tovla DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tovla/fbb)
+# The programs through which a board runs tovla, for the sysop to copy or
+# link into the board's own directories. They are run by the board, never by
+# a user, so they go where programs run by other programs go. A copy can no
+# longer find the program, its settings or the shared part beside itself, so
+# the install writes their full paths into the files. They are worked out
+# when the install runs, not when the build is configured: the Debian package
+# installs under /usr, and `cmake --install --prefix` may name yet
+# another. The settings file follows the usual rule for the system
+# configuration directory: /etc for the prefixes / and /usr, /etc/opt/...
+# for /opt/..., else etc under the prefix.
+#
+# tovla_install_board(BOARD SETTINGS SHARED PROGRAMS...) installs, from
+# board/BOARD, the PROGRAMS and the SHARED file that they all read under
+# libexec/tovla/BOARD, and BOARD's SETTINGS.default as default/SETTINGS in
+# the configuration directory. Every file may name @TOVLA_INSTALLED_PROGRAM@,
+# @TOVLA_CONFIGURATION@ and @TOVLA_BOARD_COMMON@, each put in as the inside
+# of a single-quoted shell word.
+function(tovla_install_board board settings shared)
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/board/${board}")
+  set(built "${CMAKE_CURRENT_BINARY_DIR}/board/${board}")
+  set(libexec "${CMAKE_INSTALL_LIBEXECDIR}/tovla/${board}")
+  install(CODE "
+    set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
+    set(tovlaSysconfDir \"${CMAKE_INSTALL_SYSCONFDIR}\")
+    set(tovlaLibexecDir \"${libexec}\")
+    set(tovlaBoardSource \"${source}\")
+    set(tovlaBoardBuilt \"${built}\")
+    set(tovlaBoardFiles \"${shared};${ARGN}\")
+    set(tovlaSettingsName \"${settings}\")
+  ")
+  install(CODE [[
+    foreach(directory tovlaBinDir tovlaLibexecDir)
+      if(NOT IS_ABSOLUTE "${${directory}}")
+        set(${directory} "${CMAKE_INSTALL_PREFIX}/${${directory}}")
+      endif()
+    endforeach()
+    if(IS_ABSOLUTE "${tovlaSysconfDir}")
+    elseif(CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
+      set(tovlaSysconfDir "/etc")
+    elseif(CMAKE_INSTALL_PREFIX MATCHES "^/opt/")
+      set(tovlaSysconfDir "/etc${CMAKE_INSTALL_PREFIX}")
+    else()
+      set(tovlaSysconfDir "${CMAKE_INSTALL_PREFIX}/${tovlaSysconfDir}")
+    endif()
+    list(GET tovlaBoardFiles 0 tovlaShared)
+    string(REPLACE "'" "'\\''" TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
+    string(REPLACE "'" "'\\''" TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/${tovlaSettingsName}")
+    string(REPLACE "'" "'\\''" TOVLA_BOARD_COMMON "${tovlaLibexecDir}/${tovlaShared}")
+    foreach(file IN LISTS tovlaBoardFiles)
+      configure_file("${tovlaBoardSource}/${file}" "${tovlaBoardBuilt}/${file}" @ONLY)
+    endforeach()
+    file(INSTALL DESTINATION "${tovlaSysconfDir}/default" TYPE FILE RENAME "${tovlaSettingsName}"
+      FILES "${tovlaBoardSource}/${tovlaSettingsName}.default")
+  ]])
+  install(FILES "${built}/${shared}" DESTINATION "${libexec}")
+  list(TRANSFORM ARGN PREPEND "${built}/" OUTPUT_VARIABLE programs)
+  install(PROGRAMS ${programs} DESTINATION "${libexec}")
+endfunction()
+
+# An FBB board runs tovla as a PG program (tovla) or as the server of its
+# mail (tovlasrv).
+tovla_install_board(fbb tovla common.sh tovla tovlasrv)
 
 # The Debian package (debian/) is native: the project packages itself, so
 # its version is the program's, with no Debian revision, and its changelog
