@@ -70,17 +70,18 @@ read_settings() {
   tovla_program=${TOVLA_PROGRAM:-$tovla_installed_program}
 }
 
-# Prints TEXT with every control byte shown as ^ and a letter (a newline as
-# ^J, DEL as ^?), so that a text from outside is one line of the log and
+# Prints TEXT with every control byte shown as a backslash, an x and its two
+# hexadecimal digits (a newline as \x0A), as tovla shows them on its own
+# standard error, so that a text from outside is one line of the log and
 # cannot forge another.
 visible() {
   printf '%s.' "$1" | LC_ALL=C awk '
     BEGIN {
-      for (byte = 1; byte < 32; byte++) shown[sprintf("%c", byte)] = "^" sprintf("%c", byte + 64)
-      shown[sprintf("%c", 127)] = "^?"
+      for (byte = 1; byte < 32; byte++) shown[sprintf("%c", byte)] = sprintf("\\x%02X", byte)
+      shown[sprintf("%c", 127)] = "\\x7F"
     }
     {
-      if (NR > 1) out = out "^J"
+      if (NR > 1) out = out "\\x0A"
       for (at = 1; at <= length($0); at++) {
         character = substr($0, at, 1)
         out = out ((character in shown) ? shown[character] : character)
