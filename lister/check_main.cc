@@ -7,6 +7,7 @@
 #include "lister/index_check.h"
 #include "lister/index_file.h"
 #include "lister/line_reader.h"
+#include "lister/tool_messages.h"
 
 #include <cerrno>
 #include <csignal>
@@ -62,18 +63,12 @@ bool outputFailed()
 
 void tellStandardError(std::string_view message)
 {
-    // What was found before comes first.
-    std::fflush(stdout);
-    std::string line = std::string(programName) + ": " + std::string(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    ::tellStandardError(programName, message);
 }
 
-// The reason names a path, which may hold any byte: its control bytes are
-// shown, as in every line the checker writes, so that one failure or one
-// finding is one line.
 void tellRunError(const RunError& error)
 {
-    tellStandardError("errore " + std::to_string(error.errorNumber) + " " + visibleText(error.reason));
+    ::tellRunError(programName, error);
 }
 
 void tellFindings(const std::string& path, IndexCheck& check)
@@ -169,8 +164,7 @@ bool readOptions(int argumentCount, char** arguments, Options& options, int& exi
             exitStatus = 0;
             return false;
         } else {
-            tellStandardError("opzione non valida: '" + visibleText(argument) + "'\nProvare '"
-                + std::string(programName) + " --help' per maggiori informazioni.");
+            tellUsageError(programName, "opzione non valida: '" + std::string(argument) + "'");
             exitStatus = 2;
             return false;
         }

@@ -3,6 +3,7 @@
 // back into such a table.
 
 #include "console/run_error.h"
+#include "lister/ascii_text.h"
 #include "lister/category_table.h"
 #include "lister/code_page.h"
 #include "lister/csv_table.h"
@@ -12,10 +13,11 @@
 #include "lister/line_reader.h"
 #include "lister/listing_layout.h"
 #include "lister/output_file.h"
-#include "lister/ascii_text.h"
 #include "lister/record_text.h"
+#include "lister/tool_messages.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,17 +64,14 @@ struct Options {
     char separator = ';';
 };
 
-// A message names files, options and cells as the user gave them: their
-// control bytes are shown, so that each message stays on its one line.
 void tellStandardError(std::string_view message)
 {
-    std::string line = std::string(programName) + ": " + visibleText(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    ::tellStandardError(programName, message);
 }
 
 void tellRunError(const RunError& error)
 {
-    tellStandardError("errore " + std::to_string(error.errorNumber) + " " + error.reason);
+    ::tellRunError(programName, error);
 }
 
 void tellFinding(const std::string& file, std::size_t line, bool error, std::string_view message)
@@ -293,9 +292,7 @@ int table(const Options& options)
 
 bool usageError(const std::string& message, int& exitStatus)
 {
-    tellStandardError(message);
-    std::string hint = "Provare '" + std::string(programName) + " --help' per maggiori informazioni.\n";
-    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    tellUsageError(programName, message);
     exitStatus = 2;
     return false;
 }
@@ -391,6 +388,9 @@ int run(int argumentCount, char** arguments)
 
 int main(int argumentCount, char** arguments)
 {
+    // A reader that goes away is a failing write like any other, told with
+    // status 2, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
     int exitStatus;
     try {
         exitStatus = run(argumentCount, arguments);

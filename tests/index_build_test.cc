@@ -473,6 +473,24 @@ TEST(TovlaIndex, AFullOutputIsToldAndGivesTwo)
     }
 }
 
+TEST(TovlaIndex, AClosedOutputIsToldAndGivesTwo)
+{
+    // A table far larger than a pipe holds, with a reader that takes ten
+    // bytes and goes away.
+    std::string title = "Antenna";
+    title.resize(50, ' ');
+    std::string index;
+    for (int record = 0; record < 20000; ++record)
+        index += "DIR " + title + "      112      3     64\r\n";
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", index);
+    ProgramRun run = runShell("cd '" + root.path + "' && '" TOVLA_INDEX_BINARY
+            "' table | head -c 10 >/dev/null; echo \"status ${PIPESTATUS[0]}\"",
+        root.path);
+    EXPECT_EQ("status 2\n", run.standardOutput);
+    EXPECT_EQ("tovla-index: errore 25 nella scrittura dello standard output: Broken pipe\n", run.standardError);
+}
+
 TEST(TovlaIndex, OptionsOfACommandLineTool)
 {
     TemporaryRoot root;
