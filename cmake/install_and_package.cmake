@@ -26,26 +26,27 @@ install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/exa
 # for /opt/..., else etc under the prefix.
 #
 # tovla_install_board(BOARD SETTINGS SHARED PROGRAMS...) installs, from
-# board/BOARD, the PROGRAMS and the SHARED file that they all read under
-# libexec/tovla/BOARD, and BOARD's SETTINGS.default as default/SETTINGS in
-# the configuration directory. Every file may name @TOVLA_INSTALLED_PROGRAM@,
+# board/BOARD, the PROGRAMS under libexec/tovla/BOARD, the SHARED file that
+# they all read, which is no program, under share/tovla/BOARD, and BOARD's
+# SETTINGS.default as default/SETTINGS in the configuration directory. Every file may name @TOVLA_INSTALLED_PROGRAM@,
 # @TOVLA_CONFIGURATION@ and @TOVLA_BOARD_COMMON@, each put in as the inside
 # of a single-quoted shell word.
 function(tovla_install_board board settings shared)
   set(source "${CMAKE_CURRENT_SOURCE_DIR}/board/${board}")
   set(built "${CMAKE_CURRENT_BINARY_DIR}/board/${board}")
   set(libexec "${CMAKE_INSTALL_LIBEXECDIR}/tovla/${board}")
+  set(data "${CMAKE_INSTALL_DATADIR}/tovla/${board}")
   install(CODE "
     set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
     set(tovlaSysconfDir \"${CMAKE_INSTALL_SYSCONFDIR}\")
-    set(tovlaLibexecDir \"${libexec}\")
+    set(tovlaDataDir \"${data}\")
     set(tovlaBoardSource \"${source}\")
     set(tovlaBoardBuilt \"${built}\")
     set(tovlaBoardFiles \"${shared};${ARGN}\")
     set(tovlaSettingsName \"${settings}\")
   ")
   install(CODE [[
-    foreach(directory tovlaBinDir tovlaLibexecDir)
+    foreach(directory tovlaBinDir tovlaDataDir)
       if(NOT IS_ABSOLUTE "${${directory}}")
         set(${directory} "${CMAKE_INSTALL_PREFIX}/${${directory}}")
       endif()
@@ -61,14 +62,14 @@ function(tovla_install_board board settings shared)
     list(GET tovlaBoardFiles 0 tovlaShared)
     string(REPLACE "'" "'\\''" TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
     string(REPLACE "'" "'\\''" TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/${tovlaSettingsName}")
-    string(REPLACE "'" "'\\''" TOVLA_BOARD_COMMON "${tovlaLibexecDir}/${tovlaShared}")
+    string(REPLACE "'" "'\\''" TOVLA_BOARD_COMMON "${tovlaDataDir}/${tovlaShared}")
     foreach(file IN LISTS tovlaBoardFiles)
       configure_file("${tovlaBoardSource}/${file}" "${tovlaBoardBuilt}/${file}" @ONLY)
     endforeach()
     file(INSTALL DESTINATION "${tovlaSysconfDir}/default" TYPE FILE RENAME "${tovlaSettingsName}"
       FILES "${tovlaBoardSource}/${tovlaSettingsName}.default")
   ]])
-  install(FILES "${built}/${shared}" DESTINATION "${libexec}")
+  install(FILES "${built}/${shared}" DESTINATION "${data}")
   list(TRANSFORM ARGN PREPEND "${built}/" OUTPUT_VARIABLE programs)
   install(PROGRAMS ${programs} DESTINATION "${libexec}")
 endfunction()
