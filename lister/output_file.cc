@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -53,10 +54,19 @@ bool openOutputFile(const std::string& path, OutputFile& output, std::string& fa
         }
         return true;
     }
+    // An index reached through a symbolic link is replaced where it lies,
+    // and the link stays as the sysop made it.
+    struct stat named;
+    if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        if (char* target = realpath(path.c_str(), nullptr)) {
+            output.path = target;
+            std::free(target);
+        }
+    }
     // A dot in front keeps the temporary file out of tovla's way: it never
     // matches the index's name, in any case.
-    std::string directory = directoryOf(path);
-    std::string pattern = (directory == "/" ? "" : directory) + "/." + nameOf(path) + ".XXXXXX";
+    std::string directory = directoryOf(output.path);
+    std::string pattern = (directory == "/" ? "" : directory) + "/." + nameOf(output.path) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int descriptor = mkstemp(name.data());
@@ -66,7 +76,13 @@ bool openOutputFile(const std::string& path, OutputFile& output, std::string& fa
     }
     output.temporaryPath = name.data();
     struct stat existing;
-    mode_t mode = stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
+    bool replacing = stat(output.path.c_str(), &existing) == 0;
+    mode_t mode = replacing ? existing.st_mode & 07777 : newFileMode();
+    // The new file belongs to whoever owned the old one, so that the board's
+    // user can still read it when root writes it; where the owner cannot be
+    // given away (an ordinary user), it stays the writer's own.
+    if (replacing && fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
+    }
     output.stream = fdopen(descriptor, "wb");
     if (fchmod(descriptor, mode) != 0 || !output.stream) {
         failure = reason("errore nella creazione di", output.temporaryPath);

@@ -423,6 +423,28 @@ TEST(TovlaIndex, OutputReplacesTheIndexWholeAndKeepsItsPermissions)
     // goes on reading it whole.
     EXPECT_NE(before.st_ino, after.st_ino);
 
+    // The owner goes with the file too, where the writer may give it away.
+    if (geteuid() == 0) {
+        ASSERT_EQ(0, chown(index.c_str(), 65534, 65534));
+        ProgramRun asRoot = runIndexer({"build", "-o", index}, root, spreadsheetExport);
+        EXPECT_EQ(0, asRoot.exitStatus);
+        stat(index.c_str(), &after);
+        EXPECT_EQ(65534u, after.st_uid);
+        EXPECT_EQ(65534u, after.st_gid);
+    }
+
+    // Through a symbolic link, the file it names is replaced and the link
+    // stays.
+    std::string link = root.path + "/TOVLA.DAT";
+    ASSERT_EQ(0, symlink(index.c_str(), link.c_str()));
+    root.writeFile("FBB/BIN/TOVLA.DAT", "DIR vecchio\r\n");
+    ProgramRun throughLink = runIndexer({"build", "-o", link}, root, spreadsheetExport);
+    EXPECT_EQ(0, throughLink.exitStatus);
+    struct stat linkStatus;
+    ASSERT_EQ(0, lstat(link.c_str(), &linkStatus));
+    EXPECT_TRUE(S_ISLNK(linkStatus.st_mode));
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index)));
+
     ProgramRun fresh = runIndexer({"build", "-o", root.path + "/nuovo.dat"}, root, spreadsheetExport);
     EXPECT_EQ(0, fresh.exitStatus);
     struct stat created;
