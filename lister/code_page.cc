@@ -124,7 +124,7 @@ int pageByteOf(char32_t character)
 void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& encoded)
 {
     encoded.bytes.clear();
-    encoded.missing = 0;
+    encoded.missing.reset();
     encoded.notUtf8 = false;
     encoded.badBytes.clear();
     encoded.replaced.clear();

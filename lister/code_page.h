@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,8 @@ struct EncodedText {
     /// The text in code page 437, up to the first fault.
     std::string bytes;
     /// The first character that code page 437 lacks and that was not
-    /// written in a nearest form; 0 when there is none.
-    char32_t missing = 0;
+    /// written in a nearest form, when there is one (U+0000 among them).
+    std::optional<char32_t> missing;
     /// Whether the text holds bytes that are not UTF-8, and the first of
     /// them (up to four) when it does.
     bool notUtf8 = false;

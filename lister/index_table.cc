@@ -69,7 +69,7 @@ std::string unwritable(const EncodedText& encoded)
 {
     if (encoded.notUtf8)
         return "byte non UTF-8 (" + encoded.badBytes + ")";
-    char32_t character = encoded.missing;
+    char32_t character = encoded.missing.value_or(0);
     if (character == '\r' || character == '\n')
         return "a capo dentro il campo (" + codePointName(character)
             + "): nell'indice un record sta su una riga sola";
@@ -155,7 +155,7 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
         title.remove_suffix(1);
     EncodedText encoded;
     encodeCodePage437(title, transliterate, encoded);
-    if (encoded.notUtf8 || encoded.missing != 0)
+    if (encoded.notUtf8 || encoded.missing)
         findings.errors.push_back(inColumn(titleColumn) + unwritable(encoded));
     for (char32_t character : encoded.replaced) {
         std::string shown;

@@ -110,6 +110,8 @@ const BuildCase buildCases[] = {
         "2: errore: colonna \"titolo\": carattere U+20AC (€) che la code page 437 non ha; con --translit: \"EUR\"\n"
         "3: errore: colonna \"titolo\": carattere U+263A (☺) che la code page 437 non ha\n!",
         1, ""},
+    {"a NUL byte in a title", header + std::string("DIR;abc\0def;1;2;3\r\n", 19),
+        "2: errore: colonna \"titolo\": carattere di controllo U+0000, che nell'indice non si può scrivere\n!", 1, ""},
     {"bytes that are not UTF-8", header + "DIR;Perch\xE9 s\xEC;1;2;3\r\n",
         "2: errore: colonna \"titolo\": byte non UTF-8 (E9 20 73 EC)\n!", 1, ""},
     {"a line end inside a title", header + "DIR;\"Yagi\r\na 3 elementi\";1;2;3\r\nVUS;\"a\tb\";1;2;3\r\n",

@@ -164,27 +164,28 @@ struct EncodeCase {
     std::string utf8;
     bool transliterate;
     std::string bytes;
-    char32_t missing;
+    std::optional<char32_t> missing;
     std::string badBytes;
 };
 
 const EncodeCase encodeCases[] = {
-    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", 0, ""},
-    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", 0, ""},
-    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", 0, ""},
-    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", 0, ""},
+    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", std::nullopt, ""},
+    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", std::nullopt, ""},
+    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", std::nullopt, ""},
+    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", std::nullopt, ""},
     {"the euro sign", "12 €", false, "12 ", 0x20AC, ""},
-    {"the euro sign written out", "12 €", true, "12 EUR", 0, ""},
-    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", 0, ""},
-    {"capitals with a grave accent", "È À", true, "E' A'", 0, ""},
+    {"the euro sign written out", "12 €", true, "12 EUR", std::nullopt, ""},
+    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", std::nullopt, ""},
+    {"capitals with a grave accent", "È À", true, "E' A'", std::nullopt, ""},
     {"a glyph of a control byte", "☺", true, "", 0x263A, ""},
     {"a tab", "a\tb", true, "a", 0x09, ""},
     {"DEL", "a\x7F", true, "a", 0x7F, ""},
     {"a line feed", "a\nb", false, "a", 0x0A, ""},
-    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", 0, "E9 20 73 EC"},
-    {"an overlong form", "\xC0\xAF", false, "", 0, "C0 AF"},
-    {"a surrogate", "\xED\xA0\x80", false, "", 0, "ED A0 80"},
-    {"a sequence cut short", "ab\xE2\x82", false, "ab", 0, "E2 82"},
+    {"a NUL byte", std::string("a\0b", 3), true, "a", 0x00, ""},
+    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", std::nullopt, "E9 20 73 EC"},
+    {"an overlong form", "\xC0\xAF", false, "", std::nullopt, "C0 AF"},
+    {"a surrogate", "\xED\xA0\x80", false, "", std::nullopt, "ED A0 80"},
+    {"a sequence cut short", "ab\xE2\x82", false, "ab", std::nullopt, "E2 82"},
 };
 
 TEST(CodePage437, EncodesWhatThePageHas)
@@ -209,7 +210,7 @@ TEST(CodePage437, EveryPrintableByteComesBackFromItsCharacter)
         EncodedText encoded;
         encodeCodePage437(utf8, false, encoded);
         if (isControlByte(static_cast<unsigned char>(byte))) {
-            EXPECT_NE(0u, encoded.missing) << "byte " << byte;
+            EXPECT_TRUE(encoded.missing.has_value()) << "byte " << byte;
         } else {
             EXPECT_EQ(original, encoded.bytes) << "byte " << byte;
         }
