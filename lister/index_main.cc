@@ -11,9 +11,7 @@
 #include "lister/index_file.h"
 #include "lister/index_table.h"
 #include "lister/line_reader.h"
-#include "lister/listing_layout.h"
 #include "lister/output_file.h"
-#include "lister/record_text.h"
 #include "lister/tool_messages.h"
 
 #include <cerrno>

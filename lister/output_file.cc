@@ -55,13 +55,17 @@ bool openOutputFile(const std::string& path, OutputFile& output, std::string& fa
         return true;
     }
     // An index reached through a symbolic link is replaced where it lies,
-    // and the link stays as the sysop made it.
+    // and the link stays as the sysop made it; a link to nothing names no
+    // place to write.
     struct stat named;
     if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
-        if (char* target = realpath(path.c_str(), nullptr)) {
-            output.path = target;
-            std::free(target);
+        char* target = realpath(path.c_str(), nullptr);
+        if (!target) {
+            failure = reason("errore nel seguire il collegamento simbolico", path);
+            return false;
         }
+        output.path = target;
+        std::free(target);
     }
     // A dot in front keeps the temporary file out of tovla's way: it never
     // matches the index's name, in any case.
@@ -81,7 +85,8 @@ bool openOutputFile(const std::string& path, OutputFile& output, std::string& fa
     // The new file belongs to whoever owned the old one, so that the board's
     // user can still read it when root writes it; where the owner cannot be
     // given away (an ordinary user), it stays the writer's own.
-    if (replacing && fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
+    if (replacing) {
+        [[maybe_unused]] int ownerGiven = fchown(descriptor, existing.st_uid, existing.st_gid);
     }
     output.stream = fdopen(descriptor, "wb");
     if (fchmod(descriptor, mode) != 0 || !output.stream) {

@@ -470,10 +470,15 @@ TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)
             "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.dat: No such file or directory\n"},
         {{"table"}, "tovla-index: errore 76 nell'apertura di " + root.path + "/FBB: No such file or directory\n"},
         {{"table", root.path}, "tovla-index: errore 75 nell'apertura di " + root.path + ": non è un file regolare ma una directory\n"},
+        {{"build", "-o", root.path + "/nulla.dat"},
+            "tovla-index: errore nel seguire il collegamento simbolico " + root.path
+                + "/nulla.dat: No such file or directory\n"},
         // A name's control bytes are shown, and the message stays one line.
         {{"build", root.path + "/due\nrighe\x1b.csv"},
             "tovla-index: errore nell'apertura di " + root.path + "/due\\x0Arighe\\x1B.csv: No such file or directory\n"},
     };
+    // A link to nothing.
+    ASSERT_EQ(0, symlink((root.path + "/manca/i.dat").c_str(), (root.path + "/nulla.dat").c_str()));
     for (const Case& testCase : cases) {
         ProgramRun run = runIndexer(testCase.arguments, root, spreadsheetExport);
         EXPECT_TRUE(sameBytes(testCase.message, run.standardError)) << testCase.arguments.back();
