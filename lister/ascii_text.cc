@@ -1,13 +1,15 @@
 #include "lister/ascii_text.h"
 
-namespace {
-
-bool isControl(unsigned char byte)
+bool sameIgnoringCase(std::string_view left, std::string_view right)
 {
-    return byte < 0x20 || byte == 0x7F;
+    if (left.size() != right.size())
+        return false;
+    for (std::size_t index = 0; index < left.size(); ++index) {
+        if (upperAscii(left[index]) != upperAscii(right[index]))
+            return false;
+    }
+    return true;
 }
-
-} // namespace
 
 void writeHexDigits(unsigned char byte, char* to)
 {
@@ -28,7 +30,7 @@ std::size_t writeVisibleText(std::string_view text, char* to, std::size_t room)
     std::size_t size = 0;
     for (char byte : text) {
         auto value = static_cast<unsigned char>(byte);
-        if (!isControl(value)) {
+        if (!isControlByte(value)) {
             if (size == room)
                 break;
             to[size++] = byte;

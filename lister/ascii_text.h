@@ -11,6 +11,16 @@ constexpr char upperAscii(char byte)
     return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
 }
 
+/// Whether `byte` is a control byte: 00 to 1F, and 7F.
+constexpr bool isControlByte(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+/// Whether `left` and `right` hold the same bytes, letters a to z taken
+/// without regard to case.
+bool sameIgnoringCase(std::string_view left, std::string_view right);
+
 /// Writes the two upper-case hexadecimal digits of `byte` to `to`.
 void writeHexDigits(unsigned char byte, char* to);
 /// The two upper-case hexadecimal digits of `byte`, as the messages show it.

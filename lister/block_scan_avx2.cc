@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-// Every processor of the last ten years has AVX2, which compares 32 bytes
-// in one instruction; the functions here are compiled for it on their own,
-// and only called where the processor has it.
+// Most x86-64 processors in use have AVX2, which compares 32 bytes in one
+// instruction, though not all of them (some small ones lack it); the
+// functions here are compiled for it on their own, and only called where
+// the processor has it.
 
 namespace {
 

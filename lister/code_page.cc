@@ -185,11 +185,6 @@ void appendCodePage437AsUtf8(std::string_view bytes, std::string& utf8)
     }
 }
 
-bool isControlByte(unsigned char byte)
-{
-    return byte < 0x20 || byte == 0x7F;
-}
-
 std::string codePointName(char32_t character)
 {
     // At least four digits, as code points are written, and up to six.

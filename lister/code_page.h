@@ -40,10 +40,6 @@ std::string_view nearestForm(char32_t character);
 /// page 437 `bytes`, control bytes included, as UTF-8.
 void appendCodePage437AsUtf8(std::string_view bytes, std::string& utf8);
 
-/// Whether `byte` is one that the display draws as a glyph but a terminal
-/// takes as a control byte: 00-1F and 7F.
-bool isControlByte(unsigned char byte);
-
 /// `character` as the messages name it: "U+20AC".
 std::string codePointName(char32_t character);
 

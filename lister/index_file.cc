@@ -24,17 +24,6 @@ std::string childPath(const std::string& directory, std::string_view name)
     return path;
 }
 
-bool sameIgnoringCase(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size())
-        return false;
-    for (std::size_t index = 0; index < left.size(); ++index) {
-        if (upperAscii(left[index]) != upperAscii(right[index]))
-            return false;
-    }
-    return true;
-}
-
 // The entry of `directory` whose name is `name` without regard to case, the
 // bytewise smallest when several are; the exact name when none is, so that
 // the caller's next step reports what is missing. `listingError` is why the

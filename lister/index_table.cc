@@ -32,12 +32,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool sameWithoutCase(std::string_view left, std::string_view right)
-{
-    return left.size() == right.size()
-        && std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) { return upperAscii(a) == upperAscii(b); });
-}
-
 std::string quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
@@ -96,8 +90,8 @@ void readTableHeader(const std::vector<std::string>& fields, TableHeader& header
     for (std::size_t field = 0; field < fields.size(); ++field) {
         std::string_view name = trimmed(fields[field]);
         std::size_t column = 0;
-        while (column < TableColumns.size() && !sameWithoutCase(name, TableColumns[column].name)
-            && !sameWithoutCase(name, TableColumns[column].englishName))
+        while (column < TableColumns.size() && !sameIgnoringCase(name, TableColumns[column].name)
+            && !sameIgnoringCase(name, TableColumns[column].englishName))
             ++column;
         if (name.empty()) {
             errors.push_back("intestazione: la colonna " + std::to_string(field + 1) + " non ha nome (le colonne: "

@@ -204,7 +204,7 @@ void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<s
             if (firstEscape.empty() && index + 3 < text.size() && (text[index + 1] == 'x' || text[index + 1] == 'X')
                 && isHexDigit(text[index + 2]) && isHexDigit(text[index + 3]))
                 firstEscape = std::string(text.substr(index, 4));
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if (isControlByte(byte)) {
             if ((byte == '\n' || byte == '\r') && lineFeedsAllowed)
                 continue;
             std::uint64_t bit = std::uint64_t{1} << (byte == 0x7F ? 32 : byte);

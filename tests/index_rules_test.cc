@@ -2,6 +2,7 @@
 // into code page 437 and back, and how a record is laid out and split; and
 // the round trips over a few thousand random tables with a fixed seed.
 
+#include "lister/ascii_text.h"
 #include "lister/code_page.h"
 #include "lister/csv_table.h"
 #include "lister/index_table.h"
