@@ -67,30 +67,6 @@ ControlByte controlByte(unsigned char byte)
     }
 }
 
-// The length of the UTF-8 sequence of two to four bytes that starts `text`,
-// or 0 when there is none.
-std::size_t utf8Length(std::string_view text)
-{
-    auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
-    auto continues = [&](std::size_t index, unsigned lowest, unsigned highest) {
-        return index < text.size() && byte(index) >= lowest && byte(index) <= highest;
-    };
-    unsigned lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continues(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        unsigned lowest = lead == 0xE0 ? 0xA0 : 0x80;
-        unsigned highest = lead == 0xED ? 0x9F : 0xBF;
-        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        unsigned lowest = lead == 0xF0 ? 0x90 : 0x80;
-        unsigned highest = lead == 0xF4 ? 0x8F : 0xBF;
-        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
 // The accented letters of Italian in Latin-1; in code page 437 these bytes
 // are box lines and mathematical signs, which an article title hardly has
 // next to a letter.
@@ -212,7 +188,7 @@ void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<s
                 controlSeen |= bit;
                 controlOrder[controls++] = byte;
             }
-        } else if (std::size_t length = utf8Length(text.substr(index))) {
+        } else if (std::size_t length = utf8SequenceLength(text.substr(index))) {
             if (utf8Characters++ == 0) {
                 for (std::size_t part = 0; part < length; ++part) {
                     if (part > 0)
@@ -248,5 +224,22 @@ void addTextWarnings(std::string_view text, bool lineFeedsAllowed, std::vector<s
 
 std::size_t utf8SequenceLength(std::string_view text)
 {
-    return utf8Length(text);
+    auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    auto continues = [&](std::size_t index, unsigned lowest, unsigned highest) {
+        return index < text.size() && byte(index) >= lowest && byte(index) <= highest;
+    };
+    unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continues(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned lowest = lead == 0xE0 ? 0xA0 : 0x80;
+        unsigned highest = lead == 0xED ? 0x9F : 0xBF;
+        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned lowest = lead == 0xF0 ? 0x90 : 0x80;
+        unsigned highest = lead == 0xF4 ? 0x8F : 0xBF;
+        return continues(1, lowest, highest) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
 }
