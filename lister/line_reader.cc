@@ -107,7 +107,20 @@ bool LineReader::passCtrlZ()
     noMoreReads = false;
     position = ctrlZPosition + 1;
     count = blockRead;
-    classifyBlock();
+    if (wanted) {
+        classifyBlock();
+        return true;
+    }
+    // Only the data between this Ctrl-Z and the next is looked at again, so
+    // that a block of Ctrl-Z bytes costs one pass over it, not one a byte.
+    // What lies before the position is no longer read, and what the words
+    // before it say stays as the last pass left it.
+    endAtCtrlZ();
+    BlockFacts facts = findCarriageReturns(position - position % 64);
+    openingsFound = false;
+    blockHasNul = facts.holdsNul;
+    scanning = false;
+    search = Search::unknown;
     return true;
 }
 
@@ -144,9 +157,10 @@ BlockFacts LineReader::findBlockFacts()
     return findCarriageReturns();
 }
 
-BlockFacts LineReader::findCarriageReturns()
+// Classifies the block's bytes from `from`, a multiple of 64, to its end.
+BlockFacts LineReader::findCarriageReturns(std::size_t from)
 {
-    BlockFacts facts = classifyBytes(block.get(), count, carriageReturns);
+    BlockFacts facts = classifyBytes(block.get() + from, count - from, carriageReturns + from / 64);
     // The word after the data counts as all CR, so that every search for a
     // line end stops there.
     carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};

@@ -88,7 +88,7 @@ private:
     bool endAtCtrlZ();
     void classifyBlock();
     BlockFacts findBlockFacts();
-    BlockFacts findCarriageReturns();
+    BlockFacts findCarriageReturns(std::size_t from = 0);
     bool takeBlockLines(std::string_view code, std::string_view& found);
     void startScan();
     std::size_t nextOpeningWord(std::size_t word) const;
