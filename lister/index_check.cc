@@ -4,6 +4,7 @@
 #include "lister/line_reader.h"
 #include "lister/listing_layout.h"
 #include "lister/record_text.h"
+#include "lister/text_scan.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "lister/listing_layout.h"
 #include "lister/ascii_text.h"
 #include "lister/record_text.h"
+#include "lister/text_scan.h"
 
 #include <algorithm>
 
