@@ -107,7 +107,7 @@ bool LineReader::passCtrlZ()
     noMoreReads = false;
     position = ctrlZPosition + 1;
     count = blockRead;
-    if (wanted) {
+    if (wantsOpenedCode) {
         classifyBlock();
         return true;
     }
@@ -141,11 +141,11 @@ void LineReader::classifyBlock()
 
 BlockFacts LineReader::findBlockFacts()
 {
-    openingsFound = wanted.has_value() && !recordsFillBlocks;
+    openingsFound = wantsOpenedCode && wantedCodeLength == codeLength && !recordsFillBlocks;
     carriageReturnsFound = false;
     if (openingsFound) {
         BlockFacts facts = findOpenings(
-            block.get(), count, std::string_view(wanted->data(), wanted->size()), Openings{openings, markedWords});
+            block.get(), count, std::string_view(wantedCode.data(), wantedCodeLength), Openings{openings, markedWords});
         // The word after the data is marked too, and stops every search;
         // its mark may lie in a word of marks past those found.
         std::size_t words = (count + 63) / 64;
@@ -282,10 +282,8 @@ std::string_view LineReader::readLine()
     if (atEnd())
         throw RunError{
             RunError::inputPastEnd, "nella lettura di " + files.indexPath + ": lettura oltre la fine", callerAddress()};
-    if (wanted) {
-        want({});
-        wantsOpenedCode = false;
-    }
+    if (wantsOpenedCode)
+        wantOpenings(false);
     std::string_view line;
     readLineOpeningWith({}, line);
     return line;
@@ -294,20 +292,17 @@ std::string_view LineReader::readLine()
 bool LineReader::readWantedLine(std::string_view& found)
 {
     std::string_view code(wantedCode.data(), wantedCodeLength);
-    if (!wantsOpenedCode) {
-        want(code);
-        wantsOpenedCode = true;
-    }
+    if (!wantsOpenedCode)
+        wantOpenings(true);
     return readLineOpeningWith(code, found);
 }
 
-// The blocks read from now on are searched for the openings of `code`, and
-// those of the block at hand are no longer of use.
-void LineReader::want(std::string_view code)
+// The blocks read from now on are searched for the openings of the code the
+// reader was opened with, or not, and those of the block at hand are no
+// longer of use.
+void LineReader::wantOpenings(bool wants)
 {
-    wanted.reset();
-    if (!code.empty())
-        wanted.emplace(std::array<char, codeLength>{code[0], code[1], code[2]});
+    wantsOpenedCode = wants;
     openingsFound = false;
     if (search == Search::openingByOpening)
         search = Search::lineByLine;

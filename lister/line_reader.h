@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,7 +82,7 @@ public:
 
 private:
     bool readLineOpeningWith(std::string_view code, std::string_view& line);
-    void want(std::string_view code);
+    void wantOpenings(bool wants);
     bool refill();
     bool endAtCtrlZ();
     void classifyBlock();
@@ -113,11 +112,10 @@ private:
     std::size_t ctrlZPosition = 0;
     std::size_t position = 0;
     bool blockHasNul = false;
-    /// The code the reader was opened with, and the one whose openings the
-    /// blocks are searched for, if any.
+    /// The code the reader was opened with, if any, and whether the blocks
+    /// are searched for its openings.
     std::array<char, codeLength> wantedCode{};
     std::size_t wantedCodeLength = 0;
-    std::optional<std::array<char, codeLength>> wanted;
     bool wantsOpenedCode = false;
     /// What is known of the block: its CR bits, with one word more past the
     /// data, or the openings of the wanted code.
