@@ -73,14 +73,8 @@ void tellRunError(const RunError& error)
 
 void tellFindings(const std::string& path, IndexCheck& check)
 {
-    for (const Finding& finding : check.findings) {
-        print(path);
-        print(":");
-        print(std::to_string(finding.line));
-        print(finding.severity == Severity::Error ? ": errore: " : ": avviso: ");
-        print(finding.message);
-        print("\n");
-    }
+    for (const Finding& finding : check.findings)
+        print(findingLine(path, finding.line, finding.severity == Severity::Error, finding.message));
     check.findings.clear();
 }
 

@@ -74,8 +74,7 @@ void tellRunError(const RunError& error)
 
 void tellFinding(const std::string& file, std::size_t line, bool error, std::string_view message)
 {
-    std::string text = visibleText(file) + ":" + std::to_string(line) + (error ? ": errore: " : ": avviso: ");
-    text.append(visibleText(message)).append("\n");
+    std::string text = findingLine(file, line, error, message);
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

@@ -18,6 +18,12 @@ void tellRunError(std::string_view programName, const RunError& error)
     tellStandardError(programName, "errore " + std::to_string(error.errorNumber) + " " + error.reason);
 }
 
+std::string findingLine(std::string_view file, std::size_t line, bool error, std::string_view message)
+{
+    return visibleText(file) + ":" + std::to_string(line) + (error ? ": errore: " : ": avviso: ") + visibleText(message)
+        + "\n";
+}
+
 void tellUsageError(std::string_view programName, std::string_view message)
 {
     tellStandardError(programName, message);
