@@ -85,6 +85,16 @@ void write(OutputFile& output, std::string_view bytes)
 
 constexpr std::string_view lineEnd = "\r\n";
 
+// Opens where the output goes, and tells why when it cannot.
+bool openOutput(const Options& options, OutputFile& output)
+{
+    std::string failure;
+    if (openOutputFile(options.output, output, failure))
+        return true;
+    tellStandardError(failure);
+    return false;
+}
+
 int build(const Options& options)
 {
     std::string name = options.inputs.empty() ? "-" : options.inputs.front();
@@ -134,11 +144,9 @@ int build(const Options& options)
         return 1;
 
     OutputFile output;
-    std::string failure;
-    if (!openOutputFile(options.output, output, failure)) {
-        tellStandardError(failure);
+    if (!openOutput(options, output))
         return 2;
-    }
+    std::string failure;
     std::size_t records = 0;
     std::string line;
     RowFindings findings;
@@ -234,11 +242,9 @@ int table(const Options& options)
     }
 
     OutputFile output;
-    std::string failure;
-    if (!openOutputFile(options.output, output, failure)) {
-        tellStandardError(failure);
+    if (!openOutput(options, output))
         return 2;
-    }
+    std::string failure;
     std::string row;
     for (const TableColumn& column : TableColumns)
         row.append(row.empty() ? "" : std::string_view(&options.separator, 1)).append(column.name);
