@@ -1,6 +1,6 @@
 #include "lister/command_tail.h"
 
-#include "lister/ascii_text.h"
+#include "text/ascii_text.h"
 
 std::string commandTailOf(std::span<const char* const> arguments)
 {

@@ -2,7 +2,7 @@
 
 #include "console/run_error.h"
 #include "console/system_calls.h"
-#include "lister/ascii_text.h"
+#include "text/ascii_text.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "lister/list_category.h"
 
 #include "console/console_writer.h"
-#include "lister/line_reader.h"
-#include "lister/listing_layout.h"
+#include "reader/line_reader.h"
+#include "text/listing_layout.h"
 
 #include <initializer_list>
 #include <string>

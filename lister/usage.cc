@@ -1,7 +1,7 @@
 #include "lister/usage.h"
 
 #include "console/console_writer.h"
-#include "lister/category_table.h"
+#include "text/category_table.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "lister/block_scan.h"
+#include "kernels/block_scan.h"
 
-#include "lister/line_reader.h"
+#include "reader/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and standard error and the exit status, on small index files made for each
 // finding; and its counts against what tovla itself lists.
 
-#include "lister/category_table.h"
+#include "text/category_table.h"
 #include "tests/expected_output.h"
 #include "tests/test_support.h"
 

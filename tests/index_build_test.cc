@@ -2,7 +2,7 @@
 // table it writes, of standard error and the exit status; the round trips
 // through tovla-index, tovla-check and tovla itself.
 
-#include "lister/category_table.h"
+#include "text/category_table.h"
 #include "tests/expected_output.h"
 #include "tests/test_support.h"
 

@@ -2,11 +2,11 @@
 // into code page 437 and back, and how a record is laid out and split; and
 // the round trips over a few thousand random tables with a fixed seed.
 
-#include "lister/ascii_text.h"
-#include "lister/code_page.h"
-#include "lister/csv_table.h"
-#include "lister/index_table.h"
-#include "lister/listing_layout.h"
+#include "text/ascii_text.h"
+#include "text/code_page.h"
+#include "tools/csv_table.h"
+#include "tools/index_table.h"
+#include "text/listing_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Prints the reader's block size and longest line, so that the fuzz seeds
 // at the limits are made from the numbers the program is built with.
 
-#include "lister/line_reader.h"
+#include "reader/line_reader.h"
 
 #include <cstdio>
 

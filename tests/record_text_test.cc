@@ -1,5 +1,5 @@
-#include "lister/record_text.h"
-#include "lister/text_scan.h"
+#include "text/record_text.h"
+#include "kernels/text_scan.h"
 
 #include <gtest/gtest.h>
 

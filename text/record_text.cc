@@ -1,7 +1,7 @@
-#include "lister/record_text.h"
+#include "text/record_text.h"
 
-#include "lister/ascii_text.h"
-#include "lister/text_scan.h"
+#include "text/ascii_text.h"
+#include "kernels/text_scan.h"
 
 #include <array>
 #include <cstdint>

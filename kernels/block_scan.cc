@@ -1,9 +1,9 @@
-#include "lister/block_scan.h"
+#include "kernels/block_scan.h"
 
 // The build lists the AVX2 kernels, and says so, only for x86-64 with vector
 // roads.
 #if TOVLA_AVX2
-#include "lister/block_scan_avx2.h"
+#include "kernels/block_scan_avx2.h"
 #endif
 
 namespace {

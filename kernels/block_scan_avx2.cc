@@ -1,4 +1,4 @@
-#include "lister/block_scan_avx2.h"
+#include "kernels/block_scan_avx2.h"
 
 #include <immintrin.h>
 

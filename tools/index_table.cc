@@ -1,11 +1,11 @@
-#include "lister/index_table.h"
+#include "tools/index_table.h"
 
-#include "lister/category_table.h"
-#include "lister/code_page.h"
-#include "lister/listing_layout.h"
-#include "lister/ascii_text.h"
-#include "lister/record_text.h"
-#include "lister/text_scan.h"
+#include "text/category_table.h"
+#include "text/code_page.h"
+#include "text/listing_layout.h"
+#include "text/ascii_text.h"
+#include "text/record_text.h"
+#include "kernels/text_scan.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "lister/csv_table.h"
+#include "tools/csv_table.h"
 
 #include <algorithm>
 #include <array>

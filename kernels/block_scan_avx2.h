@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lister/block_scan.h"
+#include "kernels/block_scan.h"
 
 // The AVX2 kernels, built only for x86-64 with vector code; `block_scan.cc`
 // takes them where the processor has the instructions and finishes the bytes

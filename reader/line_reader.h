@@ -1,9 +1,9 @@
 #pragma once
 
 #include "console/system_calls.h"
-#include "lister/block_scan.h"
-#include "lister/index_file.h"
-#include "lister/category_table.h"
+#include "kernels/block_scan.h"
+#include "reader/index_file.h"
+#include "text/category_table.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lister/category_table.h"
+#include "text/category_table.h"
 
 #include <array>
 #include <cstddef>

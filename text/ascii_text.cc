@@ -1,4 +1,4 @@
-#include "lister/ascii_text.h"
+#include "text/ascii_text.h"
 
 bool sameIgnoringCase(std::string_view left, std::string_view right)
 {

@@ -1,7 +1,7 @@
 // The road from opening to opening of the code the reader is asked for, over
 // the lines in between unseen, where the line rules allow it.
 
-#include "lister/line_reader.h"
+#include "reader/line_reader.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "lister/index_file.h"
+#include "reader/index_file.h"
 
 #include "console/run_error.h"
 #include "console/system_calls.h"
-#include "lister/ascii_text.h"
+#include "text/ascii_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

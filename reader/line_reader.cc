@@ -1,4 +1,4 @@
-#include "lister/line_reader.h"
+#include "reader/line_reader.h"
 
 #include "console/run_error.h"
 #include "console/system_calls.h"

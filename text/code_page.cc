@@ -1,8 +1,8 @@
-#include "lister/code_page.h"
+#include "text/code_page.h"
 
 #include "console/screen.h"
-#include "lister/ascii_text.h"
-#include "lister/record_text.h"
+#include "text/ascii_text.h"
+#include "text/record_text.h"
 
 #include <algorithm>
 #include <array>

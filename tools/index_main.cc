@@ -3,16 +3,16 @@
 // back into such a table.
 
 #include "console/run_error.h"
-#include "lister/ascii_text.h"
-#include "lister/category_table.h"
-#include "lister/code_page.h"
-#include "lister/csv_table.h"
-#include "lister/index_check.h"
-#include "lister/index_file.h"
-#include "lister/index_table.h"
-#include "lister/line_reader.h"
-#include "lister/output_file.h"
-#include "lister/tool_messages.h"
+#include "text/ascii_text.h"
+#include "text/category_table.h"
+#include "text/code_page.h"
+#include "tools/csv_table.h"
+#include "tools/index_check.h"
+#include "reader/index_file.h"
+#include "tools/index_table.h"
+#include "reader/line_reader.h"
+#include "tools/output_file.h"
+#include "tools/tool_messages.h"
 
 #include <cerrno>
 #include <csignal>

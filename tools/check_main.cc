@@ -2,12 +2,12 @@
 // than it was meant, line by line, with the lister's own reader.
 
 #include "console/run_error.h"
-#include "lister/ascii_text.h"
-#include "lister/category_table.h"
-#include "lister/index_check.h"
-#include "lister/index_file.h"
-#include "lister/line_reader.h"
-#include "lister/tool_messages.h"
+#include "text/ascii_text.h"
+#include "text/category_table.h"
+#include "tools/index_check.h"
+#include "reader/index_file.h"
+#include "reader/line_reader.h"
+#include "tools/tool_messages.h"
 
 #include <cerrno>
 #include <csignal>

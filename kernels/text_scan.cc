@@ -1,4 +1,4 @@
-#include "lister/text_scan.h"
+#include "kernels/text_scan.h"
 
 #include <array>
 

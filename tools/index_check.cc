@@ -1,10 +1,10 @@
-#include "lister/index_check.h"
+#include "tools/index_check.h"
 
-#include "lister/ascii_text.h"
-#include "lister/line_reader.h"
-#include "lister/listing_layout.h"
-#include "lister/record_text.h"
-#include "lister/text_scan.h"
+#include "text/ascii_text.h"
+#include "reader/line_reader.h"
+#include "text/listing_layout.h"
+#include "text/record_text.h"
+#include "kernels/text_scan.h"
 
 #include <algorithm>
 #include <cstdint>

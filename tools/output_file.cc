@@ -1,4 +1,4 @@
-#include "lister/output_file.h"
+#include "tools/output_file.h"
 
 #include "console/run_error.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console_writer.h"
-#include "lister/category_table.h"
+#include "text/category_table.h"
 
 #include <cstddef>
 

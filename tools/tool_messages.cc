@@ -1,6 +1,6 @@
-#include "lister/tool_messages.h"
+#include "tools/tool_messages.h"
 
-#include "lister/ascii_text.h"
+#include "text/ascii_text.h"
 
 #include <cstdio>
 #include <string>
