@@ -1,6 +1,7 @@
 #include "kernels/block_scan.h"
 
 #include "reader/line_reader.h"
+#include "tests/guarded_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,17 @@ namespace {
 
 using namespace std::string_literals;
 
+// Every kernel here reads its bytes and writes its words in memory that ends
+// where they do: one that strays a byte past either stops the test with a
+// fault, in every build. The largest input is one block of the reader.
+std::string_view guarded(const std::string& bytes)
+{
+    static GuardedBytes memory(indexBlockSize);
+    return memory.place(bytes);
+}
+
+constexpr std::size_t wordsOfABlock = indexBlockSize / 64;
+
 // The CR bits of `bytes` as `classify` gives them, or the openings of a
 // code, read back to the last word it must write; the words it leaves alone
 // show as 0xA5 bytes.
@@ -24,11 +36,13 @@ struct Classes {
 
 constexpr std::uint64_t unwritten = 0xA5A5A5A5A5A5A5A5;
 
-Classes classified(BlockFacts (*classify)(const char*, std::size_t, std::uint64_t*), const std::string& bytes)
+Classes classified(BlockFacts (*classify)(const char*, std::size_t, std::uint64_t*), std::string_view bytes)
 {
-    Classes classes{std::vector<std::uint64_t>((bytes.size() + 63) / 64, unwritten), {}};
-    classes.facts = classify(bytes.data(), bytes.size(), classes.carriageReturns.data());
-    return classes;
+    static GuardedBytes memory(8 * wordsOfABlock);
+    std::size_t words = (bytes.size() + 63) / 64;
+    std::uint64_t* carriageReturns = memory.words(words, unwritten);
+    BlockFacts facts = classify(bytes.data(), bytes.size(), carriageReturns);
+    return Classes{{carriageReturns, carriageReturns + words}, facts};
 }
 
 // The openings of the code VUS and their marks, read back in the same way.
@@ -39,39 +53,48 @@ struct FoundOpenings {
 };
 
 FoundOpenings openingsOf(
-    BlockFacts (*find)(const char*, std::size_t, std::string_view, Openings), const std::string& bytes)
+    BlockFacts (*find)(const char*, std::size_t, std::string_view, Openings), std::string_view bytes)
 {
+    static GuardedBytes openingsMemory(8 * wordsOfABlock);
+    static GuardedBytes marksMemory(8 * (wordsOfABlock + 63) / 64);
     std::size_t words = (bytes.size() + 63) / 64;
-    FoundOpenings found{
-        std::vector<std::uint64_t>(words, unwritten), std::vector<std::uint64_t>((words + 63) / 64, unwritten), {}};
-    found.facts = find(bytes.data(), bytes.size(), "VUS", Openings{found.openings.data(), found.markedWords.data()});
-    return found;
+    std::size_t marks = (words + 63) / 64;
+    Openings found{openingsMemory.words(words, unwritten), marksMemory.words(marks, unwritten)};
+    BlockFacts facts = find(bytes.data(), bytes.size(), "VUS", found);
+    return FoundOpenings{{found.openings, found.openings + words}, {found.markedWords, found.markedWords + marks}, facts};
 }
 
-TEST(BlockScan, VectorClassesAreThoseFoundOneByteAtATime)
+TEST(BlockScan, VectorClassesAreThoseFoundOneByteAtATimeToTheLastByte)
 {
-    if (!blockScanUsesVectors())
-        GTEST_SKIP() << "no vector road on this machine or in this build: nothing to compare";
     // CR, LF and the code's letters on every place of a word, its last ones
-    // included, and sizes on both sides of a whole number of words.
+    // included, on sizes on both sides of a whole number of words, of a
+    // whole group of 64 words (the marks) and of a block. Each input ends
+    // with random bytes or with what may open a line, or end the data, on
+    // its last bytes. Without a vector road the twins still run, to the
+    // guard as well.
     std::mt19937 random(20261229);
     const std::string alphabet = "\r\n\r\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\0\x8D\x8A\x1AVUSVUSVUV"s;
+    const std::string endings[] = {"", "", "VUS", "VU", "V", "\r", "\r\n", "\0", "\x1A"};
     std::vector<std::size_t> sizes;
-    for (std::size_t size = 0; size <= 260; ++size)
+    for (std::size_t size = 0; size <= 300; ++size)
         sizes.push_back(size);
-    for (std::size_t size : {indexBlockSize - 1, indexBlockSize})
-        sizes.push_back(size);
+    for (std::size_t whole : {std::size_t{64 * 64}, std::size_t{2 * 64 * 64}, indexBlockSize}) {
+        for (std::size_t size = whole - 3; size <= whole + 3 && size <= indexBlockSize; ++size)
+            sizes.push_back(size);
+    }
     for (std::size_t size : sizes) {
-        for (int round = 0; round < 4; ++round) {
+        for (const std::string& ending : endings) {
+            if (ending.size() > size)
+                continue;
             std::string bytes;
-            for (std::size_t index = 0; index < size; ++index)
+            for (std::size_t index = ending.size(); index < size; ++index)
                 bytes += alphabet[random() % alphabet.size()];
-            if (round == 0 && size >= 3)
-                bytes.replace(size - 3, 3, "VUS");
-            ASSERT_EQ(classified(classifyBytesOneByOne, bytes), classified(classifyBytes, bytes))
-                << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
-            ASSERT_EQ(openingsOf(findOpeningsOneByOne, bytes), openingsOf(findOpenings, bytes))
-                << "size " << size << " round " << round << ": " << testing::PrintToString(bytes);
+            bytes += ending;
+            std::string_view placed = guarded(bytes);
+            ASSERT_EQ(classified(classifyBytesOneByOne, placed), classified(classifyBytes, placed))
+                << "size " << size << ": " << testing::PrintToString(bytes);
+            ASSERT_EQ(openingsOf(findOpeningsOneByOne, placed), openingsOf(findOpenings, placed))
+                << "size " << size << ": " << testing::PrintToString(bytes);
         }
     }
 }
@@ -82,11 +105,11 @@ TEST(BlockScan, ClassesFoundOneByteAtATime)
     // code cut short at the end.
     std::string across = std::string(62, 'x') + "VUS\r" + std::string(10, 'x') + "\rVU";
     Classes expected{{0, std::uint64_t{1} << 1 | std::uint64_t{1} << 12}, {}};
-    EXPECT_EQ(expected, classified(classifyBytesOneByOne, across));
-    EXPECT_EQ(expected, classified(classifyBytes, across));
+    EXPECT_EQ(expected, classified(classifyBytesOneByOne, guarded(across)));
+    EXPECT_EQ(expected, classified(classifyBytes, guarded(across)));
     FoundOpenings openings{{std::uint64_t{1} << 62, 0}, {1}, {}};
-    EXPECT_EQ(openings, openingsOf(findOpeningsOneByOne, across));
-    EXPECT_EQ(openings, openingsOf(findOpenings, across));
+    EXPECT_EQ(openings, openingsOf(findOpeningsOneByOne, guarded(across)));
+    EXPECT_EQ(openings, openingsOf(findOpenings, guarded(across)));
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "console/console_writer.h"
 
+#include "console/byte_copy.h"
+#include "tests/guarded_bytes.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -167,34 +170,38 @@ TEST(ConsoleWriter, RowsAreWrittenAsTheirTextsAndALineEnd)
 
 TEST(ConsoleWriter, VectorSearchFindsLowBytesAsOneByteAtATimeDoes)
 {
-    if (!byteCopyUsesVectors())
-        GTEST_SKIP() << "no vector road on this machine or in this build: nothing to compare";
     // Texts of every length up to a few vector widths, with no low byte or
     // with one or two (0D, 0A, 09, 00, 01 or 0E, which is not low) placed
-    // on every position, around the last overlapping load above all.
+    // on every position, around the last overlapping load above all. The
+    // text and the copy both end where readable memory does, so that a
+    // kernel that reads or writes past either fails here in every build;
+    // without a vector road the twins still run to the guard.
+    GuardedBytes source(128), target(128);
+    auto copied = [&](auto copy, const std::string& text) {
+        char* to = target.room(text.size(), '?');
+        auto result = copy(source.place(text), to);
+        return std::pair{result, std::string(to, text.size())};
+    };
     const std::string lowOnes = "\r\n\t\0\x01\x0E"s;
     for (std::size_t size = 0; size <= 70; ++size) {
         std::string plain(size, 'x');
-        std::string copy(size, '?');
-        EXPECT_EQ(size, copyUpToLowByte(plain, copy.data())) << size;
-        EXPECT_EQ(plain, copy);
-        copy.assign(size, '?');
-        EXPECT_TRUE(copyPlain(plain, copy.data())) << size;
-        EXPECT_EQ(plain, copy);
+        EXPECT_EQ(std::pair(size, plain), copied(copyUpToLowByte, plain)) << size;
+        EXPECT_EQ(std::pair(size, plain), copied(copyUpToLowByteOneByOne, plain)) << size;
+        EXPECT_EQ(std::pair(true, plain), copied(copyPlain, plain)) << size;
+        EXPECT_EQ(std::pair(true, plain), copied(copyPlainOneByOne, plain)) << size;
         for (std::size_t at = 0; at < size; ++at) {
             for (char low : lowOnes) {
                 std::string text = plain;
                 text[at] = low;
                 if (at + 5 < size)
                     text[at + 5] = '\n';
-                std::string expected(size, '?');
-                std::size_t plainPart = copyUpToLowByteOneByOne(text, expected.data());
-                copy.assign(size, '?');
-                EXPECT_EQ(plainPart, copyUpToLowByte(text, copy.data())) << testing::PrintToString(text);
+                auto [plainPart, expected] = copied(copyUpToLowByteOneByOne, text);
+                auto [vectorPart, copy] = copied(copyUpToLowByte, text);
+                EXPECT_EQ(plainPart, vectorPart) << testing::PrintToString(text);
                 EXPECT_EQ(text.substr(0, plainPart), copy.substr(0, plainPart)) << testing::PrintToString(text);
-                copy.assign(size, '?');
-                EXPECT_EQ(plainPart == size, copyPlain(text, copy.data())) << testing::PrintToString(text);
-                EXPECT_EQ(text, copy);
+                EXPECT_EQ(std::pair(plainPart == size, text), copied(copyPlainOneByOne, text))
+                    << testing::PrintToString(text);
+                EXPECT_EQ(std::pair(plainPart == size, text), copied(copyPlain, text)) << testing::PrintToString(text);
             }
         }
     }

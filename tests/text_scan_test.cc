@@ -1,5 +1,7 @@
 #include "kernels/text_scan.h"
 
+#include "tests/guarded_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,21 +24,27 @@ TEST(TextScan, BytesToLookAtAtTheEdgesOfTheirGroups)
 
 TEST(TextScan, VectorSearchFindsEveryByteToLookAtAsOneByteAtATimeDoes)
 {
-    if (!textScanUsesVectors())
-        GTEST_SKIP() << "no vector road on this machine or in this build: nothing to compare";
     // Every byte on every place of texts shorter and longer than one vector,
-    // around the last overlapping load above all.
+    // around the last overlapping load above all, each text ending where
+    // readable memory does, so that a search that reads past it fails here
+    // in every build. Without a vector road the twin still runs to the
+    // guard.
+    GuardedBytes memory(64);
     for (unsigned value = 0; value < 256; ++value) {
-        for (std::size_t size : {1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 70}) {
+        for (std::size_t size = 1; size <= 70; ++size) {
             for (std::size_t at = 0; at < size; ++at) {
-                std::string text(size, 'a');
-                text[at] = static_cast<char>(value);
+                std::string bytes(size, 'a');
+                bytes[at] = static_cast<char>(value);
+                std::string_view text = memory.place(bytes);
                 bool expected = isByteToLookAt(static_cast<unsigned char>(value));
                 ASSERT_EQ(expected, hasBytesToLookAtOneByOne(text)) << value << " at " << at << " of " << size;
                 ASSERT_EQ(expected, hasBytesToLookAt(text)) << value << " at " << at << " of " << size;
             }
         }
     }
+    std::string_view none = memory.place("");
+    EXPECT_FALSE(hasBytesToLookAtOneByOne(none));
+    EXPECT_FALSE(hasBytesToLookAt(none));
 }
 
 } // namespace
