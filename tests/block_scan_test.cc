@@ -16,11 +16,12 @@ using namespace std::string_literals;
 
 // Every kernel here reads its bytes and writes its words in memory that ends
 // where they do: one that strays a byte past either stops the test with a
-// fault, in every build. The largest input is one block of the reader.
+// fault, in every build. The largest input is one block of the reader; the
+// bytes before it are CRs, which a kernel that looked back would count.
 std::string_view guarded(const std::string& bytes)
 {
     static GuardedBytes memory(indexBlockSize);
-    return memory.place(bytes);
+    return memory.place(bytes, '\r');
 }
 
 constexpr std::size_t wordsOfABlock = indexBlockSize / 64;
@@ -102,14 +103,30 @@ TEST(BlockScan, VectorClassesAreThoseFoundOneByteAtATimeToTheLastByte)
 TEST(BlockScan, ClassesFoundOneByteAtATime)
 {
     // The references themselves, on a CR and a code across two words and a
-    // code cut short at the end.
+    // code cut short at the end, and on openings at the edges of words.
     std::string across = std::string(62, 'x') + "VUS\r" + std::string(10, 'x') + "\rVU";
     Classes expected{{0, std::uint64_t{1} << 1 | std::uint64_t{1} << 12}, {}};
     EXPECT_EQ(expected, classified(classifyBytesOneByOne, guarded(across)));
     EXPECT_EQ(expected, classified(classifyBytes, guarded(across)));
-    FoundOpenings openings{{std::uint64_t{1} << 62, 0}, {1}, {}};
-    EXPECT_EQ(openings, openingsOf(findOpeningsOneByOne, guarded(across)));
-    EXPECT_EQ(openings, openingsOf(findOpenings, guarded(across)));
+    // Openings on the first and last places of a word, in the last word
+    // only, and in a word past the first group of 64, whose mark opens the
+    // second word of marks.
+    auto bit = [](int place) { return std::uint64_t{1} << place; };
+    std::vector<std::uint64_t> pastAGroup(65, 0);
+    pastAGroup[64] = bit(0);
+    const struct {
+        std::string bytes;
+        FoundOpenings openings;
+    } cases[] = {
+        {across, {{bit(62), 0}, {bit(0)}, {}}},
+        {std::string(65, 'x') + "VUS", {{0, bit(1)}, {bit(1)}, {}}},
+        {"VUS" + std::string(124, 'x') + "VUS", {{bit(0), bit(63), 0}, {bit(0) | bit(1)}, {}}},
+        {std::string(64 * 64, 'x') + "VUS", {pastAGroup, {0, bit(0)}, {}}},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(testCase.openings, openingsOf(findOpeningsOneByOne, guarded(testCase.bytes))) << testCase.bytes.size();
+        EXPECT_EQ(testCase.openings, openingsOf(findOpenings, guarded(testCase.bytes))) << testCase.bytes.size();
+    }
 }
 
 } // namespace

@@ -175,11 +175,16 @@ TEST(ConsoleWriter, VectorSearchFindsLowBytesAsOneByteAtATimeDoes)
     // on every position, around the last overlapping load above all. The
     // text and the copy both end where readable memory does, so that a
     // kernel that reads or writes past either fails here in every build;
-    // without a vector road the twins still run to the guard.
+    // without a vector road the twins still run to the guard. Before the
+    // text stand NULs, which a kernel that looked back would take for a
+    // low byte, and a write before the copy shows.
     GuardedBytes source(128), target(128);
+    const std::string untouched(GuardedBytes::margin, '?');
     auto copied = [&](auto copy, const std::string& text) {
         char* to = target.room(text.size(), '?');
-        auto result = copy(source.place(text), to);
+        auto result = copy(source.place(text, '\0'), to);
+        EXPECT_EQ(untouched, std::string(to - GuardedBytes::margin, GuardedBytes::margin))
+            << "written before the copy of " << testing::PrintToString(text);
         return std::pair{result, std::string(to, text.size())};
     };
     const std::string lowOnes = "\r\n\t\0\x01\x0E"s;

@@ -10,7 +10,7 @@
 GuardedBytes::GuardedBytes(std::size_t capacity)
 {
     auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    size = (capacity + page - 1) / page * page;
+    size = (capacity + margin + page - 1) / page * page;
     void* mapped = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     // Without its guard the memory would let every over-read pass, so a
     // test that cannot have it must not run at all.
@@ -24,19 +24,19 @@ GuardedBytes::~GuardedBytes()
     munmap(start, size + static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
 }
 
-std::string_view GuardedBytes::place(std::string_view bytes)
+std::string_view GuardedBytes::place(std::string_view bytes, char before)
 {
-    char* at = room(bytes.size(), '\0');
+    char* at = room(bytes.size(), before);
     std::copy(bytes.begin(), bytes.end(), at);
     return {at, bytes.size()};
 }
 
 char* GuardedBytes::room(std::size_t count, char fill)
 {
-    if (count > size)
+    if (count + margin > size)
         std::abort();
     char* at = start + size - count;
-    std::memset(at, fill, count);
+    std::memset(at - margin, fill, count + margin);
     return at;
 }
 

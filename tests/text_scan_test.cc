@@ -27,22 +27,22 @@ TEST(TextScan, VectorSearchFindsEveryByteToLookAtAsOneByteAtATimeDoes)
     // Every byte on every place of texts shorter and longer than one vector,
     // around the last overlapping load above all, each text ending where
     // readable memory does, so that a search that reads past it fails here
-    // in every build. Without a vector road the twin still runs to the
-    // guard.
+    // in every build, and after backslashes, which one that looks back
+    // would see. Without a vector road the twin still runs to the guard.
     GuardedBytes memory(64);
     for (unsigned value = 0; value < 256; ++value) {
         for (std::size_t size = 1; size <= 70; ++size) {
             for (std::size_t at = 0; at < size; ++at) {
                 std::string bytes(size, 'a');
                 bytes[at] = static_cast<char>(value);
-                std::string_view text = memory.place(bytes);
+                std::string_view text = memory.place(bytes, '\\');
                 bool expected = isByteToLookAt(static_cast<unsigned char>(value));
                 ASSERT_EQ(expected, hasBytesToLookAtOneByOne(text)) << value << " at " << at << " of " << size;
                 ASSERT_EQ(expected, hasBytesToLookAt(text)) << value << " at " << at << " of " << size;
             }
         }
     }
-    std::string_view none = memory.place("");
+    std::string_view none = memory.place("", '\\');
     EXPECT_FALSE(hasBytesToLookAtOneByOne(none));
     EXPECT_FALSE(hasBytesToLookAt(none));
 }
