@@ -1,6 +1,5 @@
 #include "session/session_options.h"
 
-#include <charconv>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -18,11 +17,12 @@ std::optional<SessionClock::duration> secondsNamed(std::string_view text)
     std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
     if (whole.empty() || whole.size() > 5 || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
         return std::nullopt;
-    long long seconds = 0;
-    auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
-    if (error != std::errc{} || end != whole.data() + whole.size())
-        return std::nullopt;
-    long long milliseconds = seconds * 1000;
+    long long milliseconds = 0;
+    for (char digit : whole) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        milliseconds = milliseconds * 10 + (digit - '0') * 1000;
+    }
     long long scale = 100;
     for (char digit : fraction) {
         if (digit < '0' || digit > '9')
