@@ -4,6 +4,13 @@
 
 namespace {
 
+struct HostName {
+    Host host;
+    std::string_view name;
+};
+
+constexpr HostName hostNames[] = {{Host::Bpq, "bpq"}, {Host::Ax25, "ax25"}, {Host::Telnet, "telnet"}};
+
 // The node reads 0xFF as the start of a command of its own and loses what
 // follows; BS and DEL make it delete the byte before. Each is a character
 // in code page 437, in which the index is written (0xFF is the no-break
@@ -18,13 +25,20 @@ bool nodeActsOn(unsigned char byte)
 
 std::optional<Host> hostNamed(std::string_view name)
 {
-    if (name == "bpq")
-        return Host::Bpq;
-    if (name == "ax25")
-        return Host::Ax25;
-    if (name == "telnet")
-        return Host::Telnet;
+    for (const HostName& entry : hostNames) {
+        if (entry.name == name)
+            return entry.host;
+    }
     return std::nullopt;
+}
+
+std::string_view nameOf(Host host)
+{
+    for (const HostName& entry : hostNames) {
+        if (entry.host == host)
+            return entry.name;
+    }
+    return "?";
 }
 
 std::size_t HostOutput::convert(std::string_view bytes, char* to)

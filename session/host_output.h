@@ -17,6 +17,8 @@ enum class Host {
 
 /// The host that `name` (bpq, ax25 or telnet) names, if it names one.
 std::optional<Host> hostNamed(std::string_view name);
+/// The name of `host`, as --host takes it.
+std::string_view nameOf(Host host);
 
 /// The most bytes that `HostOutput::convert` makes of one byte.
 inline constexpr std::size_t longestConvertedByte = 2;

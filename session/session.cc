@@ -42,22 +42,16 @@ std::string programPath()
     return path.substr(0, path.rfind('/') + 1) + "tovla";
 }
 
-std::string_view hostName(Host host)
-{
-    switch (host) {
-    case Host::Bpq:
-        return "bpq";
-    case Host::Ax25:
-        return "ax25";
-    case Host::Telnet:
-        return "telnet";
-    }
-    return "?";
-}
-
+// A time as the options take it: whole seconds, or with the decimals it has.
 std::string secondsText(SessionClock::duration time)
 {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count() / 1000.0).substr(0, 6);
+    long long milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+    std::string text = std::to_string(milliseconds / 1000);
+    if (long long rest = milliseconds % 1000) {
+        std::string decimals = std::to_string(1000 + rest).substr(1);
+        text += '.' + decimals.substr(0, decimals.find_last_not_of('0') + 1);
+    }
+    return text;
 }
 
 // Why the session ended, and whether the connection is still there to
@@ -215,7 +209,7 @@ int runSession(const SessionOptions& options)
     Connection connection(STDIN_FILENO, STDOUT_FILENO, options.writeTime);
     HostOutput output(options.host);
     Session session{options, log, connection, output, program, SessionClock::now() + options.sessionTime, {}, 0, 0, {}, {}};
-    log.write("collegato (" + std::string(hostName(options.host)) + ")");
+    log.write("collegato (" + std::string(nameOf(options.host)) + ")");
     SessionEnd end = session.serve();
     if (end.connected)
         session.linger();

@@ -5,9 +5,11 @@
 // closes. Options end the connection from this side first, as a user who
 // hangs up does:
 //   tovla_node_client PORT [--stop-after BYTES] [--until TEXT]
-//                     [--close-after SECONDS] [--time-limit SECONDS]
+//                     [--close-after SECONDS] [--time-limit SECONDS] [--no-read]
 // --stop-after closes once that many bytes have come, --until once TEXT has
-// come, --close-after that long after the input was sent. Past the time
+// come, --close-after that long after the input was sent. --no-read reads
+// nothing, with a small receive buffer, as a user whose link has stalled,
+// until --close-after closes. Past the time
 // limit (20 s unless given) it gives up with status 124, so that a session
 // that never ends fails a test instead of holding it.
 #include <arpa/inet.h>
@@ -62,8 +64,16 @@ int main(int argumentCount, char** arguments)
     std::string until;
     double closeAfter = -1;
     double timeLimit = 20;
-    for (int index = 2; index + 1 < argumentCount; index += 2) {
+    bool reading = true;
+    for (int index = 2; index < argumentCount; index += 2) {
         std::string_view option = arguments[index];
+        if (option == "--no-read") {
+            reading = false;
+            --index;
+            continue;
+        }
+        if (index + 1 >= argumentCount)
+            break;
         if (option == "--stop-after")
             stopAfter = std::atoll(arguments[index + 1]);
         else if (option == "--until")
@@ -86,6 +96,10 @@ int main(int argumentCount, char** arguments)
     }
 
     int connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (!reading) {
+        int smallest = 1;
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(arguments[1])));
@@ -110,7 +124,7 @@ int main(int argumentCount, char** arguments)
         }
         if (Clock::now() >= closeAt)
             break;
-        pollfd waited{connection, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0};
+        pollfd waited{connection, static_cast<short>((reading ? POLLIN : 0) | (sent < input.size() ? POLLOUT : 0)), 0};
         Clock::time_point next = closeAt < limit ? closeAt : limit;
         if (::poll(&waited, 1, millisecondsTo(next)) < 0 && errno != EINTR)
             return 1;
