@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,8 +74,8 @@ struct Session {
     std::array<char, 4096> input{};
     std::size_t inputAt = 0;
     std::size_t inputSize = 0;
-    LineInput lines;
-    TelnetInput telnet;
+    LineInput lines{};
+    TelnetInput telnet{};
 
     // Says `text` to the user; yields the end it met, if any.
     std::optional<SessionEnd> say(std::string_view text)
@@ -208,7 +210,7 @@ int runSession(const SessionOptions& options)
     std::string program = programPath();
     Connection connection(STDIN_FILENO, STDOUT_FILENO, options.writeTime);
     HostOutput output(options.host);
-    Session session{options, log, connection, output, program, SessionClock::now() + options.sessionTime, {}, 0, 0, {}, {}};
+    Session session{options, log, connection, output, program, SessionClock::now() + options.sessionTime};
     log.write("collegato (" + std::string(nameOf(options.host)) + ")");
     SessionEnd end = session.serve();
     if (end.connected)
