@@ -9,7 +9,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS ${tovlaPrograms} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/tovla.1 doc/tovla-check.1 doc/tovla-index.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES doc/tovla.1 doc/tovla-check.1 doc/tovla-index.1 doc/tovla-session.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The sample index, laid out as under a board's root, so that a fresh install
 # can be tried at once with TOVLA_ROOT pointing at it.
 install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/FBB/BIN)
@@ -77,6 +77,28 @@ endfunction()
 # An FBB board runs tovla as a PG program (tovla) or as the server of its
 # mail (tovlasrv).
 tovla_install_board(fbb tovla common.sh tovla tovlasrv)
+
+# A node's set-up: the systemd socket unit that serves tovla-session on the
+# loopback port a LinBPQ node connects to, and its service, as examples for
+# the sysop to copy and enable; the install enables nothing. The service
+# names the program by its full path, worked out when the install runs, as
+# for the board's programs.
+set(nodeSource "${CMAKE_CURRENT_SOURCE_DIR}/board/node")
+set(nodeBuilt "${CMAKE_CURRENT_BINARY_DIR}/board/node")
+install(CODE "
+  set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
+  set(tovlaNodeSource \"${nodeSource}\")
+  set(tovlaNodeBuilt \"${nodeBuilt}\")
+")
+install(CODE [[
+  if(NOT IS_ABSOLUTE "${tovlaBinDir}")
+    set(tovlaBinDir "${CMAKE_INSTALL_PREFIX}/${tovlaBinDir}")
+  endif()
+  set(TOVLA_SESSION_PROGRAM "${tovlaBinDir}/tovla-session")
+  configure_file("${tovlaNodeSource}/tovla-session@.service" "${tovlaNodeBuilt}/tovla-session@.service" @ONLY)
+]])
+install(FILES "${nodeBuilt}/tovla-session@.service" "${nodeSource}/tovla-session.socket"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples/node")
 
 # The Debian package (debian/) is native: the project packages itself, so
 # its version is the program's, with no Debian revision, and its changelog

@@ -1,0 +1,87 @@
+#include "session/connection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+bool interrupted(int error)
+{
+    return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+} // namespace
+
+int pollTimeout(SessionClock::time_point deadline)
+{
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SessionClock::now()).count();
+    constexpr long long day = 24LL * 60 * 60 * 1000;
+    if (left <= 0)
+        return 0;
+    return static_cast<int>(left < day ? left : day);
+}
+
+Connection::Connection(int input, int output, SessionClock::duration writeTime)
+    : input(input), output(output), writeTime(writeTime)
+{
+    // A blocking write would wait for as long as the other end takes: only
+    // in non-blocking mode can poll() bound it.
+    outputFlags = ::fcntl(output, F_GETFL);
+    if (outputFlags >= 0 && !(outputFlags & O_NONBLOCK))
+        ::fcntl(output, F_SETFL, outputFlags | O_NONBLOCK);
+}
+
+Connection::~Connection()
+{
+    if (outputFlags >= 0 && !(outputFlags & O_NONBLOCK))
+        ::fcntl(output, F_SETFL, outputFlags);
+}
+
+ReadResult Connection::read(char* buffer, std::size_t size, SessionClock::time_point deadline)
+{
+    for (;;) {
+        pollfd waited{input, POLLIN, 0};
+        int ready = ::poll(&waited, 1, pollTimeout(deadline));
+        if (ready < 0 && errno != EINTR)
+            return {ReadEnd::Closed, 0};
+        if (ready <= 0) {
+            if (SessionClock::now() >= deadline)
+                return {ReadEnd::TimedOut, 0};
+            continue;
+        }
+        // The same socket is often standard output as well, and so in
+        // non-blocking mode: a read may find nothing after all.
+        ssize_t got = ::read(input, buffer, size);
+        if (got > 0)
+            return {ReadEnd::Bytes, static_cast<std::size_t>(got)};
+        if (got == 0 || !interrupted(errno))
+            return {ReadEnd::Closed, 0};
+    }
+}
+
+WriteEnd Connection::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(output, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && !interrupted(errno))
+            return WriteEnd::Closed;
+        // No room yet: wait for some, for the write time at most.
+        pollfd waited{output, POLLOUT, 0};
+        int ready = ::poll(&waited, 1, pollTimeout(SessionClock::now() + writeTime));
+        if (ready == 0)
+            return WriteEnd::TimedOut;
+        if (ready < 0 && errno != EINTR)
+            return WriteEnd::Closed;
+        if (ready > 0 && (waited.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(waited.revents & POLLOUT))
+            return WriteEnd::Closed;
+    }
+    return WriteEnd::Written;
+}

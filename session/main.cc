@@ -1,0 +1,32 @@
+#include "session/session.h"
+#include "session/session_options.h"
+
+#include "console/system_calls.h"
+
+#include <unistd.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+int main(int argumentCount, char** arguments)
+{
+    std::span<const char* const> all(arguments, argumentCount > 0 ? static_cast<std::size_t>(argumentCount) : 0);
+    SessionOptions options;
+    std::string problem = readSessionOptions(all.empty() ? all : all.subspan(1), options);
+    if (!problem.empty()) {
+        std::string line = "tovla-session: " + problem + "\n" + std::string(sessionUsageText());
+        writeAll(STDERR_FILENO, line.data(), line.size());
+        return 2;
+    }
+    if (options.help) {
+        writeAll(STDOUT_FILENO, sessionUsageText().data(), sessionUsageText().size());
+        return 0;
+    }
+    if (options.version) {
+        std::string line = "tovla-session " TOVLA_VERSION "\n";
+        writeAll(STDOUT_FILENO, line.data(), line.size());
+        return 0;
+    }
+    return runSession(options);
+}

@@ -1,0 +1,115 @@
+#include "session/session_log.h"
+
+#include "console/system_calls.h"
+#include "text/ascii_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view blanks = " \t";
+
+std::string_view withoutLeadingBlanks(std::string_view text)
+{
+    std::size_t first = text.find_first_not_of(blanks);
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+// The value of an assignment as the shell would take it without expanding
+// anything: between one pair of quotes, else up to the first blank.
+std::string_view settingValue(std::string_view value)
+{
+    if (!value.empty() && (value.front() == '\'' || value.front() == '"')) {
+        std::string_view inside = value.substr(1);
+        return inside.substr(0, inside.find(value.front()));
+    }
+    return value.substr(0, value.find_first_of(blanks));
+}
+
+// The time as the board's scripts write it, 2024-05-01T18:30:00+0200.
+std::string timeStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32];
+    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
+        return "?";
+    return text;
+}
+
+bool writeToLogFile(const std::string& path, const std::string& line)
+{
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    bool written = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+        && writeAll(descriptor, line.data(), line.size()) == 0;
+    ::close(descriptor);
+    return written;
+}
+
+} // namespace
+
+void takeSetting(std::string_view line, SessionSettings& settings)
+{
+    std::string_view setting = withoutLeadingBlanks(line);
+    if (setting.starts_with("export") && setting.size() > 6 && blanks.find(setting[6]) != std::string_view::npos)
+        setting = withoutLeadingBlanks(setting.substr(6));
+    std::size_t equals = setting.find('=');
+    if (equals == std::string_view::npos)
+        return;
+    std::string_view name = setting.substr(0, equals);
+    std::string value(settingValue(setting.substr(equals + 1)));
+    if (name == "TOVLA_ROOT")
+        settings.root = value;
+    else if (name == "TOVLA_LOG")
+        settings.log = value;
+}
+
+SessionSettings readSettingsFile(const char* path)
+{
+    SessionSettings settings;
+    struct stat status {};
+    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+        return settings;
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line))
+        takeSetting(line, settings);
+    return settings;
+}
+
+void SessionLog::write(std::string_view text) const
+{
+    std::string line = timeStamp();
+    line += ' ';
+    line += visibleText(caller);
+    line += ' ';
+    line += visibleText(text);
+    line += '\n';
+    if (!path.empty() && writeToLogFile(path, line))
+        return;
+    if (!standardErrorIsConnection)
+        writeAll(STDERR_FILENO, line.data(), line.size());
+}
+
+SessionLog sessionLogOf(const SessionSettings& settings)
+{
+    SessionLog log;
+    if (const char* fromEnvironment = std::getenv("TOVLA_LOG"))
+        log.path = fromEnvironment;
+    else if (settings.log)
+        log.path = *settings.log;
+    else
+        log.path = "/var/log/tovla.log";
+    return log;
+}

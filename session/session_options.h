@@ -1,0 +1,44 @@
+#pragma once
+
+#include "session/connection.h"
+#include "session/host_output.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// How one session runs, as its command line sets it.
+struct SessionOptions {
+    /// The caller's callsign as ax25d passes it (--call), if given.
+    std::optional<std::string> call;
+    /// Whether the first line is the caller's callsign (--call-line), as a
+    /// LinBPQ application without NOCALL sends it.
+    bool callLine = false;
+    Host host = Host::Bpq;
+    /// No byte from the user for this long ends the session (--idle).
+    SessionClock::duration idleTime = std::chrono::minutes(10);
+    /// The longest a session lasts (--session).
+    SessionClock::duration sessionTime = std::chrono::hours(1);
+    /// How long the connection is kept after the last line, for the host to
+    /// send what it holds (--linger).
+    SessionClock::duration lingerTime = std::chrono::seconds(2);
+    /// A write that finds no room for this long ends the session
+    /// (--write-timeout).
+    SessionClock::duration writeTime = std::chrono::seconds(60);
+    /// The settings file of the board programs (--settings).
+    std::string settingsPath = TOVLA_SETTINGS_FILE;
+    bool help = false;
+    bool version = false;
+};
+
+/// A time given in seconds, with a decimal fraction or none ("2", "0.25"),
+/// up to a day; none for anything else.
+std::optional<SessionClock::duration> secondsNamed(std::string_view text);
+
+/// Reads the arguments after the program's name into `options`; yields the
+/// message that tells what is wrong with them, or an empty one.
+std::string readSessionOptions(std::span<const char* const> arguments, SessionOptions& options);
+
+/// The text of --help.
+std::string_view sessionUsageText();
