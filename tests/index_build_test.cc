@@ -102,7 +102,7 @@ const BuildCase buildCases[] = {
     {"numbers that are none or do not fit", header + "DIR;Yagi;12a;1234567;\r\n",
         "2: errore: colonna \"pagina\": \"12a\" non è un numero\n"
         "2: errore: colonna \"numero\": \"1234567\" non sta nelle sue colonne (al più 6 cifre)\n"
-        "2: errore: colonna \"anno\": \"\" non è un numero\n!",
+        "2: errore: colonna \"anno\": vuota\n!",
         1, ""},
     {"the widest numbers", header + "DIR;Yagi;12345678;123456;000064\r\n", "", 0,
         "DIR Yagi                                               12345678 123456 000064\r\n"},
@@ -112,8 +112,11 @@ const BuildCase buildCases[] = {
         1, ""},
     {"a NUL byte in a title", header + std::string("DIR;abc\0def;1;2;3\r\n", 19),
         "2: errore: colonna \"titolo\": carattere di controllo U+0000, che nell'indice non si può scrivere\n!", 1, ""},
-    {"bytes that are not UTF-8", header + "DIR;Perch\xE9 s\xEC;1;2;3\r\n",
-        "2: errore: colonna \"titolo\": byte non UTF-8 (E9 20 73 EC)\n!", 1, ""},
+    {"bytes that are not UTF-8", header + recordRow + "DIR;Perch\xE9 s\xEC;1;2;3\r\nVAR;Citt\xE0;1;2;3\r\n",
+        "3: errore: byte E9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
+        "o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in windows-1252 se "
+        "non gli si dice altro)\n!",
+        1, ""},
     {"a line end inside a title", header + "DIR;\"Yagi\r\na 3 elementi\";1;2;3\r\nVUS;\"a\tb\";1;2;3\r\n",
         "2: errore: colonna \"titolo\": a capo dentro il campo (U+000D): nell'indice un record sta su una riga sola\n"
         "4: errore: colonna \"titolo\": carattere di controllo U+0009, che nell'indice non si può scrivere\n!",
@@ -180,7 +183,7 @@ TEST(TovlaIndex, ErrorsNameTheirRowAndColumnAndNothingIsWritten)
         }
         ProgramRun run = runIndexer({"build", path}, root);
         std::string messages = run.standardError;
-        std::size_t closing = messages.find("tovla-index: righe con errori: ");
+        std::size_t closing = messages.find("tovla-index: ");
         bool closed = closing != std::string::npos;
         if (closed)
             messages.erase(closing);
@@ -462,20 +465,20 @@ TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)
         std::string message;
     } const cases[] = {
         {{"build", root.path + "/manca.csv"},
-            "tovla-index: errore nell'apertura di " + root.path + "/manca.csv: No such file or directory\n"},
+            "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.csv: No such file or directory\n"},
         {{"build", "-o", root.path + "/manca/i.dat"},
-            "tovla-index: errore nella creazione di un file temporaneo in " + root.path
+            "tovla-index: errore 76 nella creazione di un file temporaneo in " + root.path
                 + "/manca: No such file or directory\n"},
         {{"table", root.path + "/manca.dat"},
             "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.dat: No such file or directory\n"},
         {{"table"}, "tovla-index: errore 76 nell'apertura di " + root.path + "/FBB: No such file or directory\n"},
         {{"table", root.path}, "tovla-index: errore 75 nell'apertura di " + root.path + ": non è un file regolare ma una directory\n"},
         {{"build", "-o", root.path + "/nulla.dat"},
-            "tovla-index: errore nel seguire il collegamento simbolico " + root.path
+            "tovla-index: errore 76 nel seguire il collegamento simbolico " + root.path
                 + "/nulla.dat: No such file or directory\n"},
         // A name's control bytes are shown, and the message stays one line.
         {{"build", root.path + "/due\nrighe\x1b.csv"},
-            "tovla-index: errore nell'apertura di " + root.path + "/due\\x0Arighe\\x1B.csv: No such file or directory\n"},
+            "tovla-index: errore 53 nell'apertura di " + root.path + "/due\\x0Arighe\\x1B.csv: No such file or directory\n"},
     };
     // A link to nothing.
     ASSERT_EQ(0, symlink((root.path + "/manca/i.dat").c_str(), (root.path + "/nulla.dat").c_str()));

@@ -6,12 +6,13 @@
 #include "text/code_page.h"
 #include "tools/csv_table.h"
 #include "tools/index_table.h"
+#include "tools/record_row.h"
 #include "text/listing_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,13 +28,28 @@ struct ReadTable {
     char separator = 0;
 };
 
-ReadTable readTable(const std::string& bytes)
+// The table a test reads, served from memory a few bytes at a time or all
+// at once, as a pipe or a file would give it.
+struct MemoryTable {
+    std::string_view bytes;
+    std::size_t position = 0;
+    std::size_t mostPerRead = 0;
+} memoryTable;
+
+ssize_t readMemoryTable(int, void* buffer, std::size_t size)
+{
+    std::size_t left = memoryTable.bytes.size() - memoryTable.position;
+    std::size_t taken = std::min({size, left, memoryTable.mostPerRead ? memoryTable.mostPerRead : size});
+    std::memcpy(buffer, memoryTable.bytes.data() + memoryTable.position, taken);
+    memoryTable.position += taken;
+    return static_cast<ssize_t>(taken);
+}
+
+ReadTable readTable(const std::string& bytes, TableCharset charset = TableCharset::utf8, std::size_t mostPerRead = 0)
 {
     ReadTable read;
-    std::FILE* input = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (bytes.empty())
-        input = std::tmpfile();
-    CsvReader reader(input);
+    memoryTable = MemoryTable{bytes, 0, mostPerRead};
+    CsvReader reader(TableInput{readMemoryTable, 0}, charset);
     CsvRow row;
     while (reader.readRow(row)) {
         read.rows.push_back(row.fields);
@@ -41,7 +57,6 @@ ReadTable readTable(const std::string& bytes)
         read.faults.push_back(row.fault);
     }
     read.separator = reader.separator();
-    std::fclose(input);
     return read;
 }
 
@@ -165,28 +180,30 @@ struct EncodeCase {
     std::string utf8;
     bool transliterate;
     std::string bytes;
-    std::optional<char32_t> missing;
+    std::vector<char32_t> missing;
     std::string badBytes;
 };
 
 const EncodeCase encodeCases[] = {
-    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", std::nullopt, ""},
-    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", std::nullopt, ""},
-    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", std::nullopt, ""},
-    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", std::nullopt, ""},
-    {"the euro sign", "12 €", false, "12 ", 0x20AC, ""},
-    {"the euro sign written out", "12 €", true, "12 EUR", std::nullopt, ""},
-    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", std::nullopt, ""},
-    {"capitals with a grave accent", "È À", true, "E' A'", std::nullopt, ""},
-    {"a glyph of a control byte", "☺", true, "", 0x263A, ""},
-    {"a tab", "a\tb", true, "a", 0x09, ""},
-    {"DEL", "a\x7F", true, "a", 0x7F, ""},
-    {"a line feed", "a\nb", false, "a", 0x0A, ""},
-    {"a NUL byte", std::string("a\0b", 3), true, "a", 0x00, ""},
-    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", std::nullopt, "E9 20 73 EC"},
-    {"an overlong form", "\xC0\xAF", false, "", std::nullopt, "C0 AF"},
-    {"a surrogate", "\xED\xA0\x80", false, "", std::nullopt, "ED A0 80"},
-    {"a sequence cut short", "ab\xE2\x82", false, "ab", std::nullopt, "E2 82"},
+    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", {}, ""},
+    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", {}, ""},
+    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", {}, ""},
+    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", {}, ""},
+    {"the euro sign", "12 €", false, "12 ", {0x20AC}, ""},
+    {"the euro sign written out", "12 €", true, "12 EUR", {}, ""},
+    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", {}, ""},
+    {"capitals with a grave accent", "È À", true, "E' A'", {}, ""},
+    {"a glyph of a control byte", "☺", true, "", {0x263A}, ""},
+    {"every character the page lacks, each once", "’a“b”–…’", false, "ab", {0x2019, 0x201C, 0x201D, 0x2013, 0x2026},
+        ""},
+    {"a tab", "a\tb", true, "ab", {0x09}, ""},
+    {"DEL", "a\x7F", true, "a", {0x7F}, ""},
+    {"a line feed", "a\nb", false, "ab", {0x0A}, ""},
+    {"a NUL byte", std::string("a\0b", 3), true, "ab", {0x00}, ""},
+    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", {}, "E9 20 73 EC"},
+    {"an overlong form", "\xC0\xAF", false, "", {}, "C0 AF"},
+    {"a surrogate", "\xED\xA0\x80", false, "", {}, "ED A0 80"},
+    {"a sequence cut short", "ab\xE2\x82", false, "ab", {}, "E2 82"},
 };
 
 TEST(CodePage437, EncodesWhatThePageHas)
@@ -211,7 +228,7 @@ TEST(CodePage437, EveryPrintableByteComesBackFromItsCharacter)
         EncodedText encoded;
         encodeCodePage437(utf8, false, encoded);
         if (isControlByte(static_cast<unsigned char>(byte))) {
-            EXPECT_TRUE(encoded.missing.has_value()) << "byte " << byte;
+            EXPECT_FALSE(encoded.missing.empty()) << "byte " << byte;
         } else {
             EXPECT_EQ(original, encoded.bytes) << "byte " << byte;
         }
@@ -230,7 +247,7 @@ TEST(CodePage437, NearestFormsAreInThePage)
         EncodedText direct;
         encodeCodePage437(utf8Of(character), false, direct);
         if (!form.empty()) {
-            EXPECT_EQ(character, direct.missing) << codePointName(character) << " is in the page";
+            EXPECT_EQ(std::vector<char32_t>{character}, direct.missing) << codePointName(character) << " is in the page";
         }
     }
     EXPECT_EQ("U+20AC", codePointName(0x20AC));
