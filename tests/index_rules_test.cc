@@ -82,6 +82,8 @@ const CsvCase csvCases[] = {
     {"a quote inside an unquoted field is kept", "a;b\"c\n", {{"a", "b\"c"}}, {1}, ';'},
     {"no separator at all", "titolo\n", {{"titolo"}}, {1}, ','},
     {"an empty table", "", {}, {}, ','},
+    {"lone CRs in a field count as lines", "a;b\r\"1\r2\";x\ry;z\r", {{"a", "b"}, {"1\r2", "x"}, {"y", "z"}}, {1, 2, 4},
+        ';'},
     {"line feeds in a field count as lines", "a,b\n\"1\n2\n3\",x\ny,z\n", {{"a", "b"}, {"1\n2\n3", "x"}, {"y", "z"}},
         {1, 2, 5}, ','},
 };
@@ -95,6 +97,34 @@ TEST(CsvReader, ReadsRowsFieldsAndLines)
         EXPECT_EQ(csvCase.separator, read.separator) << csvCase.name;
         for (CsvFault fault : read.faults)
             EXPECT_EQ(CsvFault::none, fault) << csvCase.name;
+    }
+}
+
+TEST(CsvReader, ReadsOtherCharsetsAsUtf8HoweverTheReadsCutThem)
+{
+    const std::string utf8Rows = "codice;titolo\r\nDIR;\"Città, 45° – €\"\r\nVUS;😀\r\n";
+    const Rows rows = {{"codice", "titolo"}, {"DIR", "Città, 45° – €"}, {"VUS", "😀"}};
+    struct Case {
+        const char* name;
+        std::string table;
+        TableCharset charset;
+        Rows rows;
+    } const cases[] = {
+        {"UTF-8", utf8Rows, TableCharset::utf8, rows},
+        {"Windows-1252", "codice;titolo\r\nDIR;\"Citt\xE0, 45\xB0 \x96 \x80\"\r\n", TableCharset::windows1252,
+            {rows[0], rows[1]}},
+        {"ISO-8859-1", "a;\xE0\x80\r\n", TableCharset::iso88591, {{"a", "à\u0080"}}},
+        {"UTF-16 little-endian, whatever set was asked",
+            std::string("\xFF\xFE" "a\0;\0\xE0\0\r\0\n\0=\xD8\0\xDE", 16), TableCharset::windows1252,
+            {{"a", "à"}, {"😀"}}},
+        {"UTF-16 big-endian, a surrogate alone and a byte left over",
+            std::string("\xFE\xFF\0a\xD8\x3D\0;\0b\0", 11), TableCharset::utf8, {{"a\uFFFD", "b\uFFFD"}}},
+    };
+    for (const Case& testCase : cases) {
+        for (std::size_t mostPerRead : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            ReadTable read = readTable(testCase.table, testCase.charset, mostPerRead);
+            EXPECT_EQ(testCase.rows, read.rows) << testCase.name << ", " << mostPerRead << " bytes a read";
+        }
     }
 }
 

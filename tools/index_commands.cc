@@ -157,7 +157,9 @@ int buildIndex(const IndexRequest& request, const FileCalls& calls)
     std::size_t records = 0;
     std::string line;
     RowFindings findings;
-    while (reader.readRow(row)) {
+    // A row cut by a failing read is not looked at: the failure is told
+    // instead.
+    while (reader.readRow(row) && !reader.failed()) {
         if (tellRowFault(name, row)) {
             ++errors;
             continue;

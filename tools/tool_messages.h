@@ -11,16 +11,18 @@
 // entry both tools run through.
 
 /// Writes `programName: message` and a line end to standard error, after
-/// what standard output holds so far, with the message's control bytes
-/// shown (it names files, options and cells as given), so that it is one line.
+/// what standard output holds so far, with the message's control bytes,
+/// bytes that are not UTF-8 and blanks that look like none shown as `\xHH`
+/// (it names files, options and cells as given), so that it is one line and
+/// shows what the text holds.
 void tellStandardError(std::string_view programName, std::string_view message);
 
 /// Tells a failing call as `programName: errore N REASON`.
 void tellRunError(std::string_view programName, const RunError& error);
 
 /// One finding on a line of a file, `FILE:LINE: errore: MESSAGE` or
-/// `FILE:LINE: avviso: MESSAGE` and a line end, with the control bytes of
-/// the name and the message shown.
+/// `FILE:LINE: avviso: MESSAGE` and a line end, with the name and the
+/// message shown as `tellStandardError` shows them.
 std::string findingLine(std::string_view file, std::size_t line, bool error, std::string_view message);
 
 /// Tells a command line the program cannot take, and where its help is.
