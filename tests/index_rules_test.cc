@@ -486,4 +486,42 @@ TEST(IndexTable, AnyBytesAtAllGiveRowsOrErrors)
     }
 }
 
+struct RecordRowCase {
+    const char* name;
+    std::string line;
+    std::string row;
+    std::vector<std::string> warnings;
+};
+
+TEST(RecordRow, RecordsBecomeRowsWithWhatTheyWillNotGiveBack)
+{
+    const std::string fifty(50, 'y');
+    const RecordRowCase cases[] = {
+        {"a record as laid out", "DIR " + fifty + "      112      3     64", "DIR;" + fifty + ";112;3;64\r\n", {}},
+        {"a separator and quotes in the title", "VUS a;\"b\"" + std::string(45, ' ') + "        1      2      3",
+            "VUS;\"a;\"\"b\"\"\";1;2;3\r\n", {}},
+        {"code page 437 back to UTF-8", "LEG Servit\x97" + std::string(43, ' ') + "        1      2      3",
+            "LEG;Servitù;1;2;3\r\n", {}},
+        {"no blank after the code", "DIRx" + fifty + "      112      3     64", "DIR;" + fifty + ";112;3;64\r\n",
+            {"dopo il codice c'è \"x\" e non un blank: la tabella non lo riporta"}},
+        {"numbers out of their columns", "VUS Collineare  40 5 91", "VUS;Collineare  40 5 91;;;\r\n",
+            {"record non in colonna con l'intestazione: tutto il testo va nella colonna \"titolo\""}},
+        {"a control byte", "LEG a\x07" "b" + std::string(47, ' ') + "        1      2      3", "LEG;a•b;1;2;3\r\n",
+            {"byte di controllo 07 scritto come \"•\", il segno che ne fa la console"}},
+    };
+    for (const RecordRowCase& testCase : cases) {
+        RecordFields fields;
+        bool fits = splitRecord(testCase.line, fields);
+        std::string row;
+        writeTableRow(fields, ';', row);
+        EXPECT_EQ(testCase.row, row) << testCase.name;
+        std::vector<std::string> warnings;
+        addRecordWarnings(testCase.line, fits, fields, warnings);
+        EXPECT_EQ(testCase.warnings, warnings) << testCase.name;
+    }
+    EXPECT_EQ("codice\ttitolo\tpagina\tnumero\tanno\r\n", tableHeaderRow('\t'));
+    EXPECT_EQ("", csvFaultMessage(CsvFault::none));
+    EXPECT_NE("", csvFaultMessage(CsvFault::unclosedQuote));
+}
+
 } // namespace

@@ -36,6 +36,18 @@ std::string quotedNames(const Names& names, std::string_view last)
     return list;
 }
 
+// The separators as the help names them in a sentence.
+std::string separatorsInWords()
+{
+    std::string words;
+    for (std::size_t index = 0; index < csvSeparators.size(); ++index) {
+        char separator = csvSeparators[index];
+        words.append(index == 0 ? "" : index + 1 == csvSeparators.size() ? " o " : ", ");
+        words.append(separator == '\t' ? "un tab" : "'" + std::string(1, separator) + "'");
+    }
+    return words;
+}
+
 std::string helpText()
 {
     std::string columns;
@@ -46,7 +58,7 @@ std::string helpText()
            "Scrive l'indice degli articoli di tovla da una tabella CSV (build), o una\n"
            "tabella dall'indice (table). La tabella ha una riga di intestazione con le\n"
            "colonne "
-        + columns + ", in qualunque ordine;\ntra i campi " + quotedNames(separatorNames, " o ")
+        + columns + ", in qualunque ordine;\ntra i campi " + separatorsInWords()
         + ". L'indice è in code page 437, con le righe\n"
           "terminate da CR LF, allineato come l'intestazione di tovla. Senza TABELLA,\n"
           "o con '-', build legge lo standard input, e scrive l'indice sullo standard\n"
@@ -56,9 +68,10 @@ std::string helpText()
           "\n"
           "  -o, --output=FILE     scrive in FILE, un file regolare, sostituendolo per\n"
           "                        intero solo alla fine (senza: sullo standard output)\n"
-          "      --charset=SET     build: il set di caratteri della tabella, "
-        + quotedNames(charsetNames, " o ")
-        + "\n                        (se manca: UTF-8; UTF-16 si riconosce da sé)\n"
+          "      --charset=SET     build: il set di caratteri della tabella (se manca:\n"
+          "                        UTF-8; UTF-16 si riconosce da sé), tra\n"
+          "                        "
+        + quotedNames(charsetNames, " e ") + "\n"
           "      --translit        build: scrive i caratteri che la code page 437 non ha\n"
           "                        nella forma più vicina, e lo dice\n"
           "      --separator=SEP   table: il separatore dei campi, "
