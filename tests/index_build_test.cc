@@ -736,7 +736,8 @@ TEST(TovlaIndex, ATemporaryFileLeftByAKilledRunIsNamed)
     std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
     ProgramRun run = runIndexer({"build", "-o", index}, root, spreadsheetExport);
     EXPECT_EQ("tovla-index: avviso: " + root.path
-            + "/FBB/BIN/.TOVLA.DAT.k9Xz2Q è il file temporaneo di un'esecuzione interrotta: si può cancellare\n",
+            + "/FBB/BIN/.TOVLA.DAT.k9Xz2Q è il file temporaneo di un'esecuzione interrotta: se nessun'altra è in "
+              "corso, si può cancellare\n",
         run.standardError);
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index)));

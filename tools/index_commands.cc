@@ -33,7 +33,8 @@ void tellFinding(const std::string& file, std::size_t line, bool error, std::str
 void tellLeftovers(const OutputFile& output)
 {
     for (const std::string& leftover : output.leftovers)
-        tellStandardError("avviso: " + leftover + " è il file temporaneo di un'esecuzione interrotta: si può cancellare");
+        tellStandardError("avviso: " + leftover
+            + " è il file temporaneo di un'esecuzione interrotta: se nessun'altra è in corso, si può cancellare");
 }
 
 // The table being read: standard input, or a file of its own closed at the
