@@ -39,7 +39,9 @@ enum Calls : unsigned {
     opening = 1u << static_cast<int>(FailedCall::OpenIndex),
     reading = 1u << static_cast<int>(FailedCall::ReadIndex),
     closing = 1u << static_cast<int>(FailedCall::CloseIndex),
-    writing = 1u << static_cast<int>(FailedCall::WriteOutput),
+    writingOutput = 1u << static_cast<int>(FailedCall::WriteOutput),
+    writingFile = 1u << static_cast<int>(FailedCall::WriteFile) | 1u << static_cast<int>(FailedCall::ReplaceFile),
+    writing = writingOutput | writingFile,
     anyCall = findingDirectory | opening | reading | closing | writing,
 };
 
@@ -70,7 +72,11 @@ constexpr SystemErrorRow systemErrorRows[] = {
     // its limit.
     {writing, {EPIPE, ENOSPC, EDQUOT, EFBIG}, RunError::deviceFault},
     // Standard output is closed or open for reading only.
-    {writing, {EBADF}, RunError::deviceUnavailable},
+    {writingOutput, {EBADF}, RunError::deviceUnavailable},
+    // A file the tools write where they may not, or in a folder that is not
+    // there.
+    {writingFile, {EACCES, EPERM, EROFS, EISDIR}, RunError::pathFileAccessError},
+    {writingFile, {ENOENT, ENOTDIR}, RunError::pathNotFound},
     {writing, {}, RunError::deviceInputOutput},
 };
 
@@ -108,6 +114,10 @@ const char* doingWhat(FailedCall call)
         return "nella chiusura di ";
     case FailedCall::WriteOutput:
         return "nella scrittura dello standard output";
+    case FailedCall::WriteFile:
+        return "nella scrittura di ";
+    case FailedCall::ReplaceFile:
+        return "nel mettere al suo posto ";
     }
     return "";
 }

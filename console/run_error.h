@@ -56,8 +56,10 @@ std::string_view reportTextOf(int errorNumber);
 }
 
 /// What the program was doing when a system call failed; the table that
-/// turns a system error into a number has rows for each.
-enum class FailedCall { FindDirectory, OpenIndex, ReadIndex, CloseIndex, WriteOutput };
+/// turns a system error into a number has rows for each. Only the sysop's
+/// tools write a file of their own (`WriteFile`) and rename it over the old
+/// one (`ReplaceFile`).
+enum class FailedCall { FindDirectory, OpenIndex, ReadIndex, CloseIndex, WriteOutput, WriteFile, ReplaceFile };
 
 /// The `RunError` for `systemError` (an errno value) from `call`; `path` names
 /// the file or directory in the reason and is ignored for standard output.

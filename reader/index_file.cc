@@ -77,26 +77,40 @@ RunError missing(FailedCall call, int systemError, const std::string& path, cons
 // a device or a socket may never end, or never come.
 void refuseUnlessRegular(const struct stat& status, const std::string& path)
 {
-    const char* kind = nullptr;
-    if (S_ISREG(status.st_mode))
+    std::string_view kind = kindOfFile(status.st_mode);
+    if (kind.empty())
         return;
-    if (S_ISDIR(status.st_mode))
-        kind = "una directory";
-    else if (S_ISFIFO(status.st_mode))
-        kind = "una FIFO";
-    else if (S_ISCHR(status.st_mode))
-        kind = "un dispositivo a caratteri";
-    else if (S_ISBLK(status.st_mode))
-        kind = "un dispositivo a blocchi";
-    else if (S_ISSOCK(status.st_mode))
-        kind = "un socket";
-    else
-        kind = "un file di tipo sconosciuto";
     throw RunError{RunError::pathFileAccessError,
-        "nell'apertura di " + path + ": non è un file regolare ma " + kind, callerAddress()};
+        "nell'apertura di " + path + ": non è un file regolare ma " + std::string(kind), callerAddress()};
 }
 
 } // namespace
+
+std::string pathIgnoringCase(const std::string& directory, std::string_view name)
+{
+    std::string path;
+    struct stat status;
+    int listingError = 0;
+    statIgnoringCase(directory, name, path, status, listingError);
+    return path;
+}
+
+std::string_view kindOfFile(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return "una directory";
+    if (S_ISFIFO(mode))
+        return "una FIFO";
+    if (S_ISCHR(mode))
+        return "un dispositivo a caratteri";
+    if (S_ISBLK(mode))
+        return "un dispositivo a blocchi";
+    if (S_ISSOCK(mode))
+        return "un socket";
+    return "un file di tipo sconosciuto";
+}
 
 std::string findArticleIndex(std::string_view root)
 {
@@ -117,7 +131,7 @@ std::string findArticleIndex(std::string_view root)
     }
     // Whatever the file turns out to be, opening it tells; only a name that
     // cannot be looked for in other cases is told here.
-    if (statIgnoringCase(directory, "TOVLA.DAT", path, status, listingError) != 0 && errno == ENOENT
+    if (statIgnoringCase(directory, articleIndexName, path, status, listingError) != 0 && errno == ENOENT
         && listingError != 0)
         throw missing(FailedCall::OpenIndex, ENOENT, path, directory, listingError, callerAddress());
     return path;

@@ -14,6 +14,18 @@ struct OpenFiles {
     std::uint64_t indexBytesRead = 0;
 };
 
+/// The name of the article index in FBB/BIN, in the case that wins.
+inline constexpr std::string_view articleIndexName = "TOVLA.DAT";
+
+/// The path of the file named `name` in `directory` as the board finds it:
+/// the exact name when it is there, otherwise the bytewise smallest name
+/// equal to it without regard to case, the exact path when none is.
+std::string pathIgnoringCase(const std::string& directory, std::string_view name);
+
+/// What a file of `mode` (as `stat` gives it) is, in words for a message
+/// ("una FIFO"); empty for a regular file.
+std::string_view kindOfFile(unsigned mode);
+
 /// The path of the article index under `root` (the directory that stands for
 /// the root of the drive), each of FBB, BIN and TOVLA.DAT matched without
 /// regard to case: an exact name wins, otherwise the bytewise smallest match.

@@ -9,16 +9,39 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
 namespace {
 
 using namespace std::string_literals;
+
+/// Waits for `child` to end, for 60 seconds at most: a run that hangs is
+/// killed, and then counts as one that did not end by itself. Yields the
+/// status of `waitpid`.
+int waitWithin(pid_t child)
+{
+    int status = 0;
+    // Most runs take a millisecond or two: the waits start short.
+    for (useconds_t waited = 0, pause = 500; waited < 60000000; waited += pause, pause = std::min(pause * 2, 50000u)) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(pause);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the run did not end within 60 seconds";
+    return status;
+}
 
 /// Runs the built tovla-index in `root` (which is also `TOVLA_ROOT`), with
 /// `input` as its standard input.
@@ -40,8 +63,7 @@ ProgramRun runIndexer(const std::vector<std::string>& arguments, const Temporary
     ProgramRun run;
     if (child < 0)
         return run;
-    int status = 0;
-    waitpid(child, &status, 0);
+    int status = waitWithin(child);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.standardOutput = readWholeFile(out);
     run.standardError = readWholeFile(error);
@@ -102,7 +124,7 @@ const BuildCase buildCases[] = {
     {"numbers that are none or do not fit", header + "DIR;Yagi;12a;1234567;\r\n",
         "2: errore: colonna \"pagina\": \"12a\" non è un numero\n"
         "2: errore: colonna \"numero\": \"1234567\" non sta nelle sue colonne (al più 6 cifre)\n"
-        "2: errore: colonna \"anno\": \"\" non è un numero\n!",
+        "2: errore: colonna \"anno\": vuota\n!",
         1, ""},
     {"the widest numbers", header + "DIR;Yagi;12345678;123456;000064\r\n", "", 0,
         "DIR Yagi                                               12345678 123456 000064\r\n"},
@@ -112,8 +134,11 @@ const BuildCase buildCases[] = {
         1, ""},
     {"a NUL byte in a title", header + std::string("DIR;abc\0def;1;2;3\r\n", 19),
         "2: errore: colonna \"titolo\": carattere di controllo U+0000, che nell'indice non si può scrivere\n!", 1, ""},
-    {"bytes that are not UTF-8", header + "DIR;Perch\xE9 s\xEC;1;2;3\r\n",
-        "2: errore: colonna \"titolo\": byte non UTF-8 (E9 20 73 EC)\n!", 1, ""},
+    {"bytes that are not UTF-8", header + recordRow + "DIR;Perch\xE9 s\xEC;1;2;3\r\nVAR;Citt\xE0;1;2;3\r\n",
+        "3: errore: byte E9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
+        "o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in windows-1252 se "
+        "non gli si dice altro)\n!",
+        1, ""},
     {"a line end inside a title", header + "DIR;\"Yagi\r\na 3 elementi\";1;2;3\r\nVUS;\"a\tb\";1;2;3\r\n",
         "2: errore: colonna \"titolo\": a capo dentro il campo (U+000D): nell'indice un record sta su una riga sola\n"
         "4: errore: colonna \"titolo\": carattere di controllo U+0009, che nell'indice non si può scrivere\n!",
@@ -158,6 +183,39 @@ const BuildCase buildCases[] = {
         "3: errore: colonna \"pagina\": \"y\" non è un numero\n"
         "5: errore: colonna \"codice\": \"FOO\" non è un codice (DIR QUA VER FIL VUS VAR LEG)\n!",
         1, ""},
+    {"a no-break space after a code", header + "VUS\xC2\xA0;Collineare;40;5;91\r\n",
+        "2: errore: colonna \"codice\": \"VUS\\xC2\\xA0\" non è un codice (DIR QUA VER FIL VUS VAR LEG)\n!", 1, ""},
+    {"every character the page lacks, in one message", header + "DIR;’Yagi“ – ☺…’;1;2;3\r\n",
+        "2: errore: colonna \"titolo\": caratteri che la code page 437 non ha: U+2019 (’) (con --translit: \"'\"), "
+        "U+201C (“) (con --translit: \"\"\"), U+2013 (–) (con --translit: \"-\"), U+263A (☺), U+2026 (…) (con "
+        "--translit: \"...\")\n!",
+        1, ""},
+    {"numbers from cells with decimals or thousands marks", header + "DIR;Yagi;15,00;1.984;112.0\r\n",
+        "2: errore: colonna \"pagina\": \"15,00\" non è un numero intero: la cella ha un formato con decimali o con "
+        "il punto delle migliaia; nel foglio darle il formato \"0\" (numero senza decimali) prima di esportare\n"
+        "2: errore: colonna \"numero\": \"1.984\" non è un numero intero: la cella ha un formato con decimali o con "
+        "il punto delle migliaia; nel foglio darle il formato \"0\" (numero senza decimali) prima di esportare\n"
+        "2: errore: colonna \"anno\": \"112.0\" non è un numero intero: la cella ha un formato con decimali o con il "
+        "punto delle migliaia; nel foglio darle il formato \"0\" (numero senza decimali) prima di esportare\n!",
+        1, ""},
+    {"a byte that is not UTF-8 in a message", header + "DIR;Yagi;\"1\xB9\";2;3\r\n",
+        "2: errore: byte B9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
+        "o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in windows-1252 se "
+        "non gli si dice altro)\n!",
+        1, ""},
+    {"a tab after a title, as one inside it", header + "DIR;Yagi\t;1;2;3\r\n",
+        "2: errore: colonna \"titolo\": carattere di controllo U+0009, che nell'indice non si può scrivere\n!", 1, ""},
+    {"a title of 54 columns still fits the line", header + "QUA;" + fiftyFive.substr(0, 54) + ";7;12;2001\r\n",
+        "2: avviso: colonna \"titolo\": titolo di 54 colonne, oltre le 50: scritto intero, e pagina, numero e anno più "
+        "a destra dell'intestazione\n",
+        0, "QUA " + fiftyFive.substr(0, 54) + "        7     12   2001\r\n"},
+    {"a record longer than tovla reads", header + "DIR;" + std::string(32740, 'x') + ";1;2;3\r\n" + recordRow,
+        "2: errore: colonna \"titolo\": il record sarebbe di 32767 byte, oltre i 32766 che tovla legge in una riga\n!",
+        1, ""},
+    {"the longest record tovla reads", header + "DIR;" + std::string(32739, 'x') + ";1;2;3\r\n",
+        "2: avviso: colonna \"titolo\": titolo di 32739 colonne, oltre le 50: scritto intero, e pagina, numero e anno "
+        "più a destra dell'intestazione; il testo passa le 77 colonne, e tovla lo stampa sulla riga dopo i tre blank\n",
+        0, "DIR " + std::string(32739, 'x') + "        1      2      3\r\n"},
     {"a row that starts further down than it is counted", header + "DIR;\"a\nb\";1;2;3\r\nXXX;Yagi;1;2;3\r\n",
         "2: errore: colonna \"titolo\": a capo dentro il campo (U+000A): nell'indice un record sta su una riga sola\n"
         "4: errore: colonna \"codice\": \"XXX\" non è un codice (DIR QUA VER FIL VUS VAR LEG)\n!",
@@ -180,7 +238,7 @@ TEST(TovlaIndex, ErrorsNameTheirRowAndColumnAndNothingIsWritten)
         }
         ProgramRun run = runIndexer({"build", path}, root);
         std::string messages = run.standardError;
-        std::size_t closing = messages.find("tovla-index: righe con errori: ");
+        std::size_t closing = messages.find("tovla-index: ");
         bool closed = closing != std::string::npos;
         if (closed)
             messages.erase(closing);
@@ -462,20 +520,20 @@ TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)
         std::string message;
     } const cases[] = {
         {{"build", root.path + "/manca.csv"},
-            "tovla-index: errore nell'apertura di " + root.path + "/manca.csv: No such file or directory\n"},
+            "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.csv: No such file or directory\n"},
         {{"build", "-o", root.path + "/manca/i.dat"},
-            "tovla-index: errore nella creazione di un file temporaneo in " + root.path
+            "tovla-index: errore 76 nella creazione di un file temporaneo in " + root.path
                 + "/manca: No such file or directory\n"},
         {{"table", root.path + "/manca.dat"},
             "tovla-index: errore 53 nell'apertura di " + root.path + "/manca.dat: No such file or directory\n"},
         {{"table"}, "tovla-index: errore 76 nell'apertura di " + root.path + "/FBB: No such file or directory\n"},
         {{"table", root.path}, "tovla-index: errore 75 nell'apertura di " + root.path + ": non è un file regolare ma una directory\n"},
         {{"build", "-o", root.path + "/nulla.dat"},
-            "tovla-index: errore nel seguire il collegamento simbolico " + root.path
+            "tovla-index: errore 76 nel seguire il collegamento simbolico " + root.path
                 + "/nulla.dat: No such file or directory\n"},
         // A name's control bytes are shown, and the message stays one line.
         {{"build", root.path + "/due\nrighe\x1b.csv"},
-            "tovla-index: errore nell'apertura di " + root.path + "/due\\x0Arighe\\x1B.csv: No such file or directory\n"},
+            "tovla-index: errore 53 nell'apertura di " + root.path + "/due\\x0Arighe\\x1B.csv: No such file or directory\n"},
     };
     // A link to nothing.
     ASSERT_EQ(0, symlink((root.path + "/manca/i.dat").c_str(), (root.path + "/nulla.dat").c_str()));
@@ -494,7 +552,7 @@ TEST(TovlaIndex, AFullOutputIsToldAndGivesTwo)
     root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
     for (const char* command : {"build t.csv", "table"}) {
         ProgramRun run = runShell(
-            "cd '" + root.path + "' && '" TOVLA_INDEX_BINARY "' " + command + " >/dev/full; echo \"status $?\"", root.path);
+            "cd '" + root.path + "' && timeout 60 '" TOVLA_INDEX_BINARY "' " + command + " >/dev/full; echo \"status $?\"", root.path);
         EXPECT_EQ("status 2\n", run.standardOutput) << command;
         EXPECT_EQ("tovla-index: errore 25 nella scrittura dello standard output: No space left on device\n",
             run.standardError)
@@ -513,7 +571,7 @@ TEST(TovlaIndex, AClosedOutputIsToldAndGivesTwo)
         index += "DIR " + title + "      112      3     64\r\n";
     TemporaryRoot root;
     root.writeFile("FBB/BIN/TOVLA.DAT", index);
-    ProgramRun run = runShell("cd '" + root.path + "' && '" TOVLA_INDEX_BINARY
+    ProgramRun run = runShell("cd '" + root.path + "' && timeout 60 '" TOVLA_INDEX_BINARY
             "' table | head -c 10 >/dev/null; echo \"status ${PIPESTATUS[0]}\"",
         root.path);
     EXPECT_EQ("status 2\n", run.standardOutput);
@@ -553,8 +611,317 @@ TEST(TovlaIndex, OptionsOfACommandLineTool)
     }
     // After "--" a name that looks like an option is a file.
     root.writeFile("-t.csv", spreadsheetExport);
-    ProgramRun dashed = runShell("cd '" + root.path + "' && '" TOVLA_INDEX_BINARY "' build -- -t.csv", root.path);
+    ProgramRun dashed = runShell("cd '" + root.path + "' && timeout 60 '" TOVLA_INDEX_BINARY "' build -- -t.csv", root.path);
     EXPECT_TRUE(sameBytes(spreadsheetIndex, dashed.standardOutput));
+}
+
+std::size_t entriesIn(const std::string& directory)
+{
+    return static_cast<std::size_t>(std::distance(
+        std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
+}
+
+TEST(TovlaIndex, OutputGoesOnlyToARegularFile)
+{
+    TemporaryRoot root;
+    root.makeDirectory("d/cartella");
+    std::string directory = root.path + "/d";
+    // A scratch device (the null device's numbers), a FIFO, a socket, and a
+    // link to the FIFO; never the system's own.
+    bool device = mknod((directory + "/mynull").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(0, mkfifo((directory + "/fifo").c_str(), 0644));
+    int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = directory + "/presa";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, symlink("fifo", (directory + "/collegamento").c_str()));
+    struct Case {
+        std::string name;
+        std::string kind;
+        mode_t type;
+    } cases[] = {
+        {"fifo", "una FIFO", S_IFIFO},
+        {"presa", "un socket", S_IFSOCK},
+        {"cartella", "una directory", S_IFDIR},
+        {"collegamento", "una FIFO", S_IFIFO},
+        {"mynull", "un dispositivo a caratteri", S_IFCHR},
+    };
+    std::size_t entries = entriesIn(directory);
+    for (const Case& testCase : cases) {
+        if (testCase.name == "mynull" && !device)
+            continue;
+        std::string target = directory + "/" + testCase.name;
+        for (const char* command : {"build", "table"}) {
+            root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
+            ProgramRun run = runIndexer({command, "-o", target}, root, spreadsheetExport);
+            EXPECT_EQ("tovla-index: errore 75 nella scrittura di " + target + ": non è un file regolare ma "
+                    + testCase.kind + "\n",
+                run.standardError)
+                << testCase.name;
+            EXPECT_EQ(2, run.exitStatus) << testCase.name;
+            struct stat status;
+            ASSERT_EQ(0, stat(target.c_str(), &status));
+            EXPECT_EQ(testCase.type, status.st_mode & S_IFMT) << testCase.name;
+            EXPECT_EQ(entries, entriesIn(directory)) << testCase.name;
+        }
+    }
+    close(listening);
+}
+
+TEST(TovlaIndex, OutputNeverReplacesItsOwnInput)
+{
+    TemporaryRoot root;
+    root.writeFile("a.csv", spreadsheetExport);
+    root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
+    std::string table = root.path + "/a.csv";
+    std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+    ASSERT_EQ(0, link(table.c_str(), (root.path + "/stessa.csv").c_str()));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string target;
+    } const cases[] = {
+        {{"build", table, "-o", table}, table},
+        {{"build", table, "-o", root.path + "/stessa.csv"}, root.path + "/stessa.csv"},
+        {{"table", "-o", index}, index},
+        {{"table", index, "--output=" + index}, index},
+    };
+    for (const Case& testCase : cases) {
+        ProgramRun run = runIndexer(testCase.arguments, root);
+        EXPECT_EQ("tovla-index: errore 75 nella scrittura di " + testCase.target + ": è il file da leggere\n",
+            run.standardError);
+        EXPECT_EQ(2, run.exitStatus);
+        EXPECT_TRUE(sameBytes(spreadsheetExport, readWholeFile(table)));
+        EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index)));
+    }
+    // From standard input, the same.
+    ProgramRun fromInput = runShell("cd '" + root.path + "' && timeout 60 '" TOVLA_INDEX_BINARY
+                                    "' build -o a.csv <a.csv; echo \"status $?\"",
+        root.path);
+    EXPECT_EQ("status 2\n", fromInput.standardOutput);
+    EXPECT_TRUE(sameBytes(spreadsheetExport, readWholeFile(table)));
+}
+
+TEST(TovlaIndex, OutputNeverMakesASecondIndexBesideTheOne)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+    std::string bin = root.path + "/FBB/BIN";
+    ProgramRun lower = runIndexer({"build", "-o", bin + "/tovla.dat"}, root, spreadsheetExport);
+    EXPECT_EQ("tovla-index: errore 75 nella scrittura di " + bin + "/tovla.dat: tovla legge " + bin
+            + "/TOVLA.DAT, non questo: scrivere l'indice in quello\n",
+        lower.standardError);
+    EXPECT_EQ(2, lower.exitStatus);
+    EXPECT_EQ(1u, entriesIn(bin));
+
+    // The index under a spelling of its own is read while the exact name is
+    // missing; writing the exact name would leave two.
+    ASSERT_EQ(0, rename((bin + "/TOVLA.DAT").c_str(), (bin + "/Tovla.Dat").c_str()));
+    ProgramRun exact = runIndexer({"build", "-o", bin + "/TOVLA.DAT"}, root, spreadsheetExport);
+    EXPECT_EQ(2, exact.exitStatus);
+    EXPECT_NE(std::string::npos, exact.standardError.find("tovla legge " + bin + "/Tovla.Dat"));
+    ProgramRun same = runIndexer({"build", "-o", bin + "/Tovla.Dat"}, root, spreadsheetExport);
+    EXPECT_EQ(0, same.exitStatus);
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(bin + "/Tovla.Dat")));
+    EXPECT_EQ(1u, entriesIn(bin));
+}
+
+TEST(TovlaIndex, ATemporaryFileLeftByAKilledRunIsNamed)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+    root.writeFile("FBB/BIN/.TOVLA.DAT.k9Xz2Q", "DIR mezzo");
+    std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+    ProgramRun run = runIndexer({"build", "-o", index}, root, spreadsheetExport);
+    EXPECT_EQ("tovla-index: avviso: " + root.path
+            + "/FBB/BIN/.TOVLA.DAT.k9Xz2Q è il file temporaneo di un'esecuzione interrotta: se nessun'altra è in "
+              "corso, si può cancellare\n",
+        run.standardError);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index)));
+}
+
+TEST(TovlaIndex, ASignalDuringOutputLeavesTheOldIndexAndNothingElse)
+{
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        TemporaryRoot root;
+        root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+        std::string bin = root.path + "/FBB/BIN";
+        int toTable[2];
+        ASSERT_EQ(0, pipe(toTable));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toTable[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, toTable[1]);
+        pid_t child = startProcess({TOVLA_INDEX_BINARY, "build", "-o", bin + "/TOVLA.DAT"}, root.path, actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toTable[0]);
+        ASSERT_GT(child, 0);
+        // The run is under way once its temporary file is there; the table
+        // stays open, so that it goes on waiting for more.
+        std::string rows = header + recordRow + recordRow;
+        ASSERT_EQ(static_cast<ssize_t>(rows.size()), write(toTable[1], rows.data(), rows.size()));
+        for (int tries = 0; tries < 5000 && entriesIn(bin) < 2; ++tries)
+            usleep(1000);
+        EXPECT_EQ(2u, entriesIn(bin)) << strsignal(signalNumber);
+        kill(child, signalNumber);
+        int status = waitWithin(child);
+        close(toTable[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << strsignal(signalNumber);
+        EXPECT_EQ(1u, entriesIn(bin)) << strsignal(signalNumber);
+        EXPECT_TRUE(sameBytes(recordLine, readWholeFile(bin + "/TOVLA.DAT"))) << strsignal(signalNumber);
+    }
+}
+
+TEST(TovlaIndex, AFileSizeLimitLeavesTheOldIndex)
+{
+    TemporaryRoot root;
+    std::string table = header;
+    for (int row = 0; row < 2000; ++row)
+        table += recordRow;
+    root.writeFile("t.csv", table);
+    root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+    std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+    // 64 blocks of a kilobyte, less than half the index.
+    ProgramRun run = runShell("cd '" + root.path + "' && ulimit -f 64 && timeout 60 '" TOVLA_INDEX_BINARY
+                              "' build t.csv -o FBB/BIN/TOVLA.DAT; echo \"status $?\"",
+        root.path);
+    EXPECT_EQ("status 2\n", run.standardOutput);
+    EXPECT_EQ("tovla-index: errore 25 nella scrittura di FBB/BIN/TOVLA.DAT: File too large\n", run.standardError);
+    EXPECT_TRUE(sameBytes(recordLine, readWholeFile(index)));
+    EXPECT_EQ(1u, entriesIn(root.path + "/FBB/BIN"));
+}
+
+TEST(TovlaIndex, StandardOutputIsHeldWhereTheManualSays)
+{
+    TemporaryRoot root;
+    root.writeFile("t.csv", spreadsheetExport);
+    ProgramRun run = runShell("cd '" + root.path + "' && TMPDIR=" + root.path + "/manca timeout 60 '" TOVLA_INDEX_BINARY
+                              "' build t.csv; echo \"status $?\"",
+        root.path);
+    EXPECT_EQ("status 2\n", run.standardOutput);
+    EXPECT_EQ("tovla-index: errore 76 nella creazione di un file temporaneo in " + root.path
+            + "/manca: No such file or directory\n",
+        run.standardError);
+    ProgramRun held = runShell("cd '" + root.path + "' && TMPDIR=" + root.path + " timeout 60 '" TOVLA_INDEX_BINARY
+                               "' build t.csv",
+        root.path);
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, held.standardOutput));
+    // Nothing held is left over.
+    for (const auto& entry : std::filesystem::directory_iterator(root.path))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("tovla-index")) << entry.path();
+}
+
+// A sheet as LibreOffice Calc exports it when nothing is changed in its
+// dialog: Windows-1252, commas, quotes only where a field needs them, the
+// numbers as the cells show them.
+const std::string defaultExport = "codice,titolo,pagina,numero,anno\n"
+                                  "DIR,\"Yagi a 3 elementi, la classica\",112,3,1964\n"
+                                  "VUS,Collineare per i 144 MHz \x96 per\xF2 corta,40,5,91\n"
+                                  "LEG,Servit\xF9 \x93" "e\x94 permessi,60,5,87\n";
+const std::string defaultExportIndex
+    = "DIR Yagi a 3 elementi, la classica                          112      3   1964\r\n"
+      "VUS Collineare per i 144 MHz - per\x95 corta                    40      5     91\r\n"
+      "LEG Servit\x97 \"e\" permessi                                     60      5     87\r\n";
+
+TEST(TovlaIndex, ASpreadsheetsDefaultExportIsToldInOneLineAndReadWithItsCharset)
+{
+    TemporaryRoot root;
+    root.writeFile("foglio.csv", defaultExport);
+    std::string path = root.path + "/foglio.csv";
+    ProgramRun run = runIndexer({"build", path}, root);
+    EXPECT_EQ(path
+            + ":3: errore: byte 96 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in "
+              "UTF-8, o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in "
+              "windows-1252 se non gli si dice altro)\ntovla-index: l'indice non è stato scritto\n",
+        run.standardError);
+    EXPECT_EQ(1, run.exitStatus);
+
+    ProgramRun withCharset = runIndexer({"build", "--charset=windows-1252", "--translit", path}, root);
+    EXPECT_TRUE(sameBytes(defaultExportIndex, withCharset.standardOutput));
+    EXPECT_EQ(0, withCharset.exitStatus);
+    EXPECT_EQ(3, std::count(withCharset.standardError.begin(), withCharset.standardError.end(), '\n'))
+        << withCharset.standardError;
+
+    // ISO-8859-1 has no typographic quotes or dashes: those bytes are
+    // control characters there.
+    ProgramRun latin1 = runIndexer({"build", "--charset", "iso-8859-1", path}, root);
+    EXPECT_NE(std::string::npos, latin1.standardError.find("carattere di controllo U+0096"));
+    EXPECT_EQ(1, latin1.exitStatus);
+}
+
+TEST(TovlaIndex, AUtf16TableIsFoundByItsByteOrderMark)
+{
+    // The UTF-8 export above in UTF-16, both byte orders, with a character
+    // beyond the first 65,536 that the page lacks.
+    std::string utf8 = spreadsheetExport.substr(3);
+    for (bool littleEndian : {true, false}) {
+        std::string utf16 = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        std::u32string characters;
+        for (std::size_t index = 0; index < utf8.size();) {
+            auto byte = static_cast<unsigned char>(utf8[index]);
+            std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            char32_t character = length == 1 ? byte : byte & (0x7F >> length);
+            for (std::size_t next = 1; next < length; ++next)
+                character = character << 6 | (static_cast<unsigned char>(utf8[index + next]) & 0x3F);
+            characters += character;
+            index += length;
+        }
+        for (char32_t character : characters) {
+            char16_t unit = static_cast<char16_t>(character);
+            char first = static_cast<char>(littleEndian ? unit & 0xFF : unit >> 8);
+            char second = static_cast<char>(littleEndian ? unit >> 8 : unit & 0xFF);
+            utf16 += first;
+            utf16 += second;
+        }
+        TemporaryRoot root;
+        root.writeFile("unicode.csv", utf16);
+        ProgramRun run = runIndexer({"build", root.path + "/unicode.csv"}, root);
+        EXPECT_TRUE(sameBytes(spreadsheetIndex, run.standardOutput)) << littleEndian;
+        EXPECT_EQ("", run.standardError);
+        EXPECT_EQ(0, run.exitStatus);
+    }
+}
+
+TEST(TovlaIndex, TransliterationComesBeforeTheBlanksAreTrimmed)
+{
+    // A wide blank at the end of a long title becomes a blank, which goes
+    // with the others: the record splits again, and builds again.
+    TemporaryRoot root;
+    std::string title = std::string(51, 'x');
+    ProgramRun build = runIndexer({"build", "--translit", "-o", root.path + "/i.dat"}, root,
+        header + "DIR;" + title + "\u2002 \u2009;1;2;3\r\n");
+    EXPECT_EQ(0, build.exitStatus);
+    EXPECT_TRUE(sameBytes("DIR " + title + "        1      2      3\r\n", readWholeFile(root.path + "/i.dat")));
+    ProgramRun table = runIndexer({"table", root.path + "/i.dat"}, root);
+    EXPECT_TRUE(sameBytes(header + "DIR;" + title + ";1;2;3\r\n", table.standardOutput));
+    EXPECT_EQ("", table.standardError);
+}
+
+TEST(TovlaIndex, TableWarnsOfEveryByteThatWillNotComeBack)
+{
+    TemporaryRoot root;
+    struct Case {
+        const char* name;
+        std::string index;
+        std::string warnings;
+    } const cases[] = {
+        {"two Ctrl-Z bytes first", "\x1A\x1A" "DIR x\r\n", "1: avviso: dati dopo il Ctrl-Z, che tovla ignora: lasciati fuori\n"},
+        {"a Ctrl-Z at the end", recordLine + "\x1A", "2: avviso: un Ctrl-Z chiude i dati: la tabella non lo riporta\n"},
+        {"a NUL byte in a record", std::string("DIR Yagi\0", 9) + recordLine.substr(8),
+            "1: avviso: byte NUL, che tovla non mostra: la tabella non li riporta\n"},
+        {"no line end after the last line", recordLine.substr(0, recordLine.size() - 2),
+            "1: avviso: l'ultima riga non ha il suo a capo: l'indice scritto dalla tabella sì\n"},
+    };
+    for (const Case& testCase : cases) {
+        root.writeFile("i.dat", testCase.index);
+        std::string path = root.path + "/i.dat";
+        ProgramRun run = runIndexer({"table", path}, root);
+        EXPECT_EQ(path + ":" + testCase.warnings, run.standardError) << testCase.name;
+        EXPECT_EQ(0, run.exitStatus) << testCase.name;
+    }
 }
 
 } // namespace

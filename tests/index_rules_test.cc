@@ -6,12 +6,13 @@
 #include "text/code_page.h"
 #include "tools/csv_table.h"
 #include "tools/index_table.h"
+#include "tools/record_row.h"
 #include "text/listing_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,13 +28,28 @@ struct ReadTable {
     char separator = 0;
 };
 
-ReadTable readTable(const std::string& bytes)
+// The table a test reads, served from memory a few bytes at a time or all
+// at once, as a pipe or a file would give it.
+struct MemoryTable {
+    std::string_view bytes;
+    std::size_t position = 0;
+    std::size_t mostPerRead = 0;
+} memoryTable;
+
+ssize_t readMemoryTable(int, void* buffer, std::size_t size)
+{
+    std::size_t left = memoryTable.bytes.size() - memoryTable.position;
+    std::size_t taken = std::min({size, left, memoryTable.mostPerRead ? memoryTable.mostPerRead : size});
+    std::memcpy(buffer, memoryTable.bytes.data() + memoryTable.position, taken);
+    memoryTable.position += taken;
+    return static_cast<ssize_t>(taken);
+}
+
+ReadTable readTable(const std::string& bytes, TableCharset charset = TableCharset::utf8, std::size_t mostPerRead = 0)
 {
     ReadTable read;
-    std::FILE* input = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (bytes.empty())
-        input = std::tmpfile();
-    CsvReader reader(input);
+    memoryTable = MemoryTable{bytes, 0, mostPerRead};
+    CsvReader reader(TableInput{readMemoryTable, 0}, charset);
     CsvRow row;
     while (reader.readRow(row)) {
         read.rows.push_back(row.fields);
@@ -41,7 +57,6 @@ ReadTable readTable(const std::string& bytes)
         read.faults.push_back(row.fault);
     }
     read.separator = reader.separator();
-    std::fclose(input);
     return read;
 }
 
@@ -67,6 +82,8 @@ const CsvCase csvCases[] = {
     {"a quote inside an unquoted field is kept", "a;b\"c\n", {{"a", "b\"c"}}, {1}, ';'},
     {"no separator at all", "titolo\n", {{"titolo"}}, {1}, ','},
     {"an empty table", "", {}, {}, ','},
+    {"lone CRs in a field count as lines", "a;b\r\"1\r2\";x\ry;z\r", {{"a", "b"}, {"1\r2", "x"}, {"y", "z"}}, {1, 2, 4},
+        ';'},
     {"line feeds in a field count as lines", "a,b\n\"1\n2\n3\",x\ny,z\n", {{"a", "b"}, {"1\n2\n3", "x"}, {"y", "z"}},
         {1, 2, 5}, ','},
 };
@@ -80,6 +97,34 @@ TEST(CsvReader, ReadsRowsFieldsAndLines)
         EXPECT_EQ(csvCase.separator, read.separator) << csvCase.name;
         for (CsvFault fault : read.faults)
             EXPECT_EQ(CsvFault::none, fault) << csvCase.name;
+    }
+}
+
+TEST(CsvReader, ReadsOtherCharsetsAsUtf8HoweverTheReadsCutThem)
+{
+    const std::string utf8Rows = "codice;titolo\r\nDIR;\"Città, 45° – €\"\r\nVUS;😀\r\n";
+    const Rows rows = {{"codice", "titolo"}, {"DIR", "Città, 45° – €"}, {"VUS", "😀"}};
+    struct Case {
+        const char* name;
+        std::string table;
+        TableCharset charset;
+        Rows rows;
+    } const cases[] = {
+        {"UTF-8", utf8Rows, TableCharset::utf8, rows},
+        {"Windows-1252", "codice;titolo\r\nDIR;\"Citt\xE0, 45\xB0 \x96 \x80\"\r\n", TableCharset::windows1252,
+            {rows[0], rows[1]}},
+        {"ISO-8859-1", "a;\xE0\x80\r\n", TableCharset::iso88591, {{"a", "à\u0080"}}},
+        {"UTF-16 little-endian, whatever set was asked",
+            std::string("\xFF\xFE" "a\0;\0\xE0\0\r\0\n\0=\xD8\0\xDE", 16), TableCharset::windows1252,
+            {{"a", "à"}, {"😀"}}},
+        {"UTF-16 big-endian, a surrogate alone and a byte left over",
+            std::string("\xFE\xFF\0a\xD8\x3D\0;\0b\0", 11), TableCharset::utf8, {{"a\uFFFD", "b\uFFFD"}}},
+    };
+    for (const Case& testCase : cases) {
+        for (std::size_t mostPerRead : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            ReadTable read = readTable(testCase.table, testCase.charset, mostPerRead);
+            EXPECT_EQ(testCase.rows, read.rows) << testCase.name << ", " << mostPerRead << " bytes a read";
+        }
     }
 }
 
@@ -165,28 +210,30 @@ struct EncodeCase {
     std::string utf8;
     bool transliterate;
     std::string bytes;
-    std::optional<char32_t> missing;
+    std::vector<char32_t> missing;
     std::string badBytes;
 };
 
 const EncodeCase encodeCases[] = {
-    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", std::nullopt, ""},
-    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", std::nullopt, ""},
-    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", std::nullopt, ""},
-    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", std::nullopt, ""},
-    {"the euro sign", "12 €", false, "12 ", 0x20AC, ""},
-    {"the euro sign written out", "12 €", true, "12 EUR", std::nullopt, ""},
-    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", std::nullopt, ""},
-    {"capitals with a grave accent", "È À", true, "E' A'", std::nullopt, ""},
-    {"a glyph of a control byte", "☺", true, "", 0x263A, ""},
-    {"a tab", "a\tb", true, "a", 0x09, ""},
-    {"DEL", "a\x7F", true, "a", 0x7F, ""},
-    {"a line feed", "a\nb", false, "a", 0x0A, ""},
-    {"a NUL byte", std::string("a\0b", 3), true, "a", 0x00, ""},
-    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", std::nullopt, "E9 20 73 EC"},
-    {"an overlong form", "\xC0\xAF", false, "", std::nullopt, "C0 AF"},
-    {"a surrogate", "\xED\xA0\x80", false, "", std::nullopt, "ED A0 80"},
-    {"a sequence cut short", "ab\xE2\x82", false, "ab", std::nullopt, "E2 82"},
+    {"ASCII", "Yagi 3 el. ~{}", false, "Yagi 3 el. ~{}", {}, ""},
+    {"Italian accents", "àèéìòù", false, "\x85\x8A\x82\x8D\x95\x97", {}, ""},
+    {"signs of the page", "45° ±½ ß µ", false, "45\xF8 \xF1\xAB \xE1 \xE6", {}, ""},
+    {"a no-break space", "a\xC2\xA0" "b", false, "a\xFF" "b", {}, ""},
+    {"the euro sign", "12 €", false, "12 ", {0x20AC}, ""},
+    {"the euro sign written out", "12 €", true, "12 EUR", {}, ""},
+    {"typographic quotes and dashes", "“a” ‘b’ – —…", true, "\"a\" 'b' - -...", {}, ""},
+    {"capitals with a grave accent", "È À", true, "E' A'", {}, ""},
+    {"a glyph of a control byte", "☺", true, "", {0x263A}, ""},
+    {"every character the page lacks, each once", "’a“b”–…’", false, "ab", {0x2019, 0x201C, 0x201D, 0x2013, 0x2026},
+        ""},
+    {"a tab", "a\tb", true, "ab", {0x09}, ""},
+    {"DEL", "a\x7F", true, "a", {0x7F}, ""},
+    {"a line feed", "a\nb", false, "ab", {0x0A}, ""},
+    {"a NUL byte", std::string("a\0b", 3), true, "ab", {0x00}, ""},
+    {"Latin-1 instead of UTF-8", "perch\xE9 s\xEC", false, "perch", {}, "E9 20 73 EC"},
+    {"an overlong form", "\xC0\xAF", false, "", {}, "C0 AF"},
+    {"a surrogate", "\xED\xA0\x80", false, "", {}, "ED A0 80"},
+    {"a sequence cut short", "ab\xE2\x82", false, "ab", {}, "E2 82"},
 };
 
 TEST(CodePage437, EncodesWhatThePageHas)
@@ -211,7 +258,7 @@ TEST(CodePage437, EveryPrintableByteComesBackFromItsCharacter)
         EncodedText encoded;
         encodeCodePage437(utf8, false, encoded);
         if (isControlByte(static_cast<unsigned char>(byte))) {
-            EXPECT_TRUE(encoded.missing.has_value()) << "byte " << byte;
+            EXPECT_FALSE(encoded.missing.empty()) << "byte " << byte;
         } else {
             EXPECT_EQ(original, encoded.bytes) << "byte " << byte;
         }
@@ -230,7 +277,7 @@ TEST(CodePage437, NearestFormsAreInThePage)
         EncodedText direct;
         encodeCodePage437(utf8Of(character), false, direct);
         if (!form.empty()) {
-            EXPECT_EQ(character, direct.missing) << codePointName(character) << " is in the page";
+            EXPECT_EQ(std::vector<char32_t>{character}, direct.missing) << codePointName(character) << " is in the page";
         }
     }
     EXPECT_EQ("U+20AC", codePointName(0x20AC));
@@ -437,6 +484,44 @@ TEST(IndexTable, AnyBytesAtAllGiveRowsOrErrors)
             }
         }
     }
+}
+
+struct RecordRowCase {
+    const char* name;
+    std::string line;
+    std::string row;
+    std::vector<std::string> warnings;
+};
+
+TEST(RecordRow, RecordsBecomeRowsWithWhatTheyWillNotGiveBack)
+{
+    const std::string fifty(50, 'y');
+    const RecordRowCase cases[] = {
+        {"a record as laid out", "DIR " + fifty + "      112      3     64", "DIR;" + fifty + ";112;3;64\r\n", {}},
+        {"a separator and quotes in the title", "VUS a;\"b\"" + std::string(45, ' ') + "        1      2      3",
+            "VUS;\"a;\"\"b\"\"\";1;2;3\r\n", {}},
+        {"code page 437 back to UTF-8", "LEG Servit\x97" + std::string(43, ' ') + "        1      2      3",
+            "LEG;Servitù;1;2;3\r\n", {}},
+        {"no blank after the code", "DIRx" + fifty + "      112      3     64", "DIR;" + fifty + ";112;3;64\r\n",
+            {"dopo il codice c'è \"x\" e non un blank: la tabella non lo riporta"}},
+        {"numbers out of their columns", "VUS Collineare  40 5 91", "VUS;Collineare  40 5 91;;;\r\n",
+            {"record non in colonna con l'intestazione: tutto il testo va nella colonna \"titolo\""}},
+        {"a control byte", "LEG a\x07" "b" + std::string(47, ' ') + "        1      2      3", "LEG;a•b;1;2;3\r\n",
+            {"byte di controllo 07 scritto come \"•\", il segno che ne fa la console"}},
+    };
+    for (const RecordRowCase& testCase : cases) {
+        RecordFields fields;
+        bool fits = splitRecord(testCase.line, fields);
+        std::string row;
+        writeTableRow(fields, ';', row);
+        EXPECT_EQ(testCase.row, row) << testCase.name;
+        std::vector<std::string> warnings;
+        addRecordWarnings(testCase.line, fits, fields, warnings);
+        EXPECT_EQ(testCase.warnings, warnings) << testCase.name;
+    }
+    EXPECT_EQ("codice\ttitolo\tpagina\tnumero\tanno\r\n", tableHeaderRow('\t'));
+    EXPECT_EQ("", csvFaultMessage(CsvFault::none));
+    EXPECT_NE("", csvFaultMessage(CsvFault::unclosedQuote));
 }
 
 } // namespace

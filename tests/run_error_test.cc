@@ -20,7 +20,7 @@ struct NumberCase {
 };
 
 constexpr FailedCall everyCall[] = {FailedCall::FindDirectory, FailedCall::OpenIndex, FailedCall::ReadIndex,
-    FailedCall::CloseIndex, FailedCall::WriteOutput};
+    FailedCall::CloseIndex, FailedCall::WriteOutput, FailedCall::WriteFile, FailedCall::ReplaceFile};
 
 // The device failures hold whatever the program was doing.
 constexpr std::pair<int, int> deviceFailures[] = {
@@ -70,6 +70,15 @@ const NumberCase numberCases[] = {
     {FailedCall::WriteOutput, EINVAL, 57},
     {FailedCall::WriteOutput, EAGAIN, 57},
     {FailedCall::WriteOutput, EACCES, 57},
+
+    {FailedCall::WriteFile, ENOSPC, 25},
+    {FailedCall::WriteFile, EFBIG, 25},
+    {FailedCall::WriteFile, EACCES, 75},
+    {FailedCall::WriteFile, EROFS, 75},
+    {FailedCall::WriteFile, ENOENT, 76},
+    {FailedCall::WriteFile, EBADF, 57},
+    {FailedCall::ReplaceFile, EXDEV, 57},
+    {FailedCall::ReplaceFile, EPERM, 75},
 };
 
 int numberFor(FailedCall call, int systemError)
@@ -103,6 +112,10 @@ TEST(RunError, ReasonNamesTheCallThePathAndTheSystemsWords)
         systemFailure(FailedCall::CloseIndex, EBADF, "/srv/T", 0).reason);
     EXPECT_EQ("nella scrittura dello standard output: Broken pipe",
         systemFailure(FailedCall::WriteOutput, EPIPE, "/srv/T", 0).reason);
+    EXPECT_EQ("nella scrittura di /srv/T: No space left on device",
+        systemFailure(FailedCall::WriteFile, ENOSPC, "/srv/T", 0).reason);
+    EXPECT_EQ("nel mettere al suo posto /srv/T: Invalid cross-device link",
+        systemFailure(FailedCall::ReplaceFile, EXDEV, "/srv/T", 0).reason);
 }
 
 TEST(RunError, EveryNumberHasItsReportText)

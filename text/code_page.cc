@@ -123,7 +123,7 @@ int pageByteOf(char32_t character)
 void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& encoded)
 {
     encoded.bytes.clear();
-    encoded.missing.reset();
+    encoded.missing.clear();
     encoded.notUtf8 = false;
     encoded.badBytes.clear();
     encoded.replaced.clear();
@@ -158,8 +158,9 @@ void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& e
         }
         std::string_view form = transliterate ? nearestForm(character) : std::string_view();
         if (form.empty()) {
-            encoded.missing = character;
-            return;
+            if (std::find(encoded.missing.begin(), encoded.missing.end(), character) == encoded.missing.end())
+                encoded.missing.push_back(character);
+            continue;
         }
         encoded.bytes += form;
         if (std::find(encoded.replaced.begin(), encoded.replaced.end(), character) == encoded.replaced.end())

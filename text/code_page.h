@@ -1,18 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 /// What became of a UTF-8 text on its way into code page 437.
 struct EncodedText {
-    /// The text in code page 437, up to the first fault.
+    /// The text in code page 437, without the characters it lacks, up to
+    /// the first byte that is not UTF-8.
     std::string bytes;
-    /// The first character that code page 437 lacks and that was not
-    /// written in a nearest form, when there is one (U+0000 among them).
-    std::optional<char32_t> missing;
+    /// The characters that code page 437 lacks and that were not written in
+    /// a nearest form (U+0000 among them), each once, in the order they
+    /// first occur.
+    std::vector<char32_t> missing;
     /// Whether the text holds bytes that are not UTF-8, and the first of
     /// them (up to four) when it does.
     bool notUtf8 = false;

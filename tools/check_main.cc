@@ -9,12 +9,7 @@
 #include "reader/line_reader.h"
 #include "tools/tool_messages.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,26 +39,16 @@ struct Options {
     std::vector<std::string> files;
 };
 
-// The system error of the first write to standard output that failed, 0
-// while none has.
-int outputError = 0;
-
-// Standard output goes through the C library's buffer. Once a write has
-// failed, nobody reads what follows: the checker stops and says why.
 void print(std::string_view text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && outputError == 0)
-        outputError = errno != 0 ? errno : EIO;
+    printOutput(text);
 }
 
+// Once a write has failed, nobody reads what follows: the checker stops,
+// and the entry says why.
 bool outputFailed()
 {
-    return outputError != 0 || std::ferror(stdout);
-}
-
-void tellStandardError(std::string_view message)
-{
-    ::tellStandardError(programName, message);
+    return standardOutputFailed();
 }
 
 void tellRunError(const RunError& error)
@@ -175,12 +160,7 @@ int run(int argumentCount, char** arguments)
 
     if (options.files.empty()) {
         const char* root = std::getenv("TOVLA_ROOT");
-        try {
-            options.files.push_back(findArticleIndex(root ? root : ""));
-        } catch (const RunError& error) {
-            tellRunError(error);
-            return 2;
-        }
+        options.files.push_back(findArticleIndex(root ? root : ""));
     }
 
     bool unreadable = false;
@@ -201,21 +181,5 @@ int run(int argumentCount, char** arguments)
 
 int main(int argumentCount, char** arguments)
 {
-    // A reader that goes away is a failing write like any other, told with
-    // status 2, not a reason to die.
-    std::signal(SIGPIPE, SIG_IGN);
-    int exitStatus;
-    try {
-        exitStatus = run(argumentCount, arguments);
-    } catch (const std::bad_alloc&) {
-        tellStandardError("memoria esaurita");
-        return 2;
-    }
-    if (std::fflush(stdout) != 0 && outputError == 0)
-        outputError = errno;
-    if (outputFailed()) {
-        tellRunError(systemFailure(FailedCall::WriteOutput, outputError != 0 ? outputError : EIO, "", 0));
-        return 2;
-    }
-    return exitStatus;
+    return runTool(programName, run, argumentCount, arguments);
 }

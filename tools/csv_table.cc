@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -13,10 +15,72 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
-CsvReader::CsvReader(std::FILE* input)
+CsvReader::CsvReader(TableInput input, TableCharset charset)
     : input(input)
+    , tableCharset(charset)
+    , raw(tableBlockSize / mostUtf8PerByte)
     , block(tableBlockSize)
 {
+}
+
+// 0 at the end of the table and when the read fails.
+std::size_t CsvReader::readRaw(char* to, std::size_t size)
+{
+    ssize_t got;
+    do {
+        got = input.read(input.descriptor, to, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        readFailed = true;
+        systemError = errno;
+        return 0;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+// The room a read may fill: a set not UTF-8 grows on its way into UTF-8.
+std::size_t CsvReader::readRoom() const
+{
+    std::size_t room = block.size() - count;
+    return tableCharset == TableCharset::utf8 ? room : room / mostUtf8PerByte;
+}
+
+// The byte-order mark is looked for in the first bytes, which a pipe may
+// give one at a time.
+void CsvReader::findCharset()
+{
+    while (rawCount < 2) {
+        std::size_t got = readRaw(raw.data() + rawCount, raw.size() - rawCount);
+        if (got == 0)
+            break;
+        rawCount += got;
+    }
+    std::size_t mark = utf16MarkOf(std::string_view(raw.data(), rawCount), tableCharset);
+    std::copy(raw.begin() + static_cast<std::ptrdiff_t>(mark), raw.begin() + static_cast<std::ptrdiff_t>(rawCount),
+        raw.begin());
+    rawCount -= mark;
+}
+
+std::size_t CsvReader::readDecoded(char* to, std::size_t room)
+{
+    std::size_t limit = std::min(room, raw.size());
+    for (;;) {
+        bool canRead = !readFailed && limit > rawCount;
+        std::size_t got = canRead ? readRaw(raw.data() + rawCount, limit - rawCount) : 0;
+        rawCount += got;
+        // The end of the table only when a read said so; bytes that do not
+        // fit wait for the next call.
+        bool last = (canRead && got == 0) || readFailed;
+        std::size_t taking = std::min(rawCount, limit);
+        std::size_t written = 0;
+        std::size_t taken = decodeTable(
+            tableCharset, std::string_view(raw.data(), taking), last && taking == rawCount, to, written);
+        std::copy(raw.begin() + static_cast<std::ptrdiff_t>(taken), raw.begin() + static_cast<std::ptrdiff_t>(rawCount),
+            raw.begin());
+        rawCount -= taken;
+        if (written > 0 || last || !canRead)
+            return written;
+    }
 }
 
 bool CsvReader::refill()
@@ -30,11 +94,19 @@ bool CsvReader::refill()
         block.begin());
     count = kept;
     position = 0;
-    std::size_t got = std::fread(block.data() + count, 1, block.size() - count, input);
+    std::size_t got = 0;
+    if (tableCharset != TableCharset::utf8) {
+        got = readDecoded(block.data() + count, readRoom());
+    } else if (rawCount > 0) {
+        got = rawCount;
+        std::memcpy(block.data() + count, raw.data(), rawCount);
+        rawCount = 0;
+    } else {
+        got = readRaw(block.data() + count, readRoom());
+    }
     count += got;
     if (got == 0) {
         ended = true;
-        readFailed = std::ferror(input) != 0;
         return false;
     }
     return true;
@@ -73,7 +145,9 @@ std::size_t CsvReader::plainRun(bool quoted) const
 
 void CsvReader::findSeparator()
 {
-    while (count < block.size() && refill()) {
+    findCharset();
+    // Room for one character more, in any set.
+    while (readRoom() >= 2 * mostUtf8PerByte && refill()) {
     }
     if (std::string_view(block.data(), count).starts_with(byteOrderMark))
         position = byteOrderMark.size();

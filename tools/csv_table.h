@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tools/table_charset.h"
+
+#include <sys/types.h>
+
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,14 +24,22 @@ struct CsvRow {
     CsvFault fault = CsvFault::none;
 };
 
+/// How the reader gets the table's bytes: `read` as the system's read does
+/// it, on `descriptor`, which stays the caller's to close.
+struct TableInput {
+    ssize_t (*read)(int descriptor, void* buffer, std::size_t size);
+    int descriptor;
+};
+
 /// Reads a table in one pass, a block at a time: fields parted by the
 /// separator found in its first row, quoted fields that hold separators,
 /// quotes (doubled) and line ends, rows ended by CR LF, LF or CR, and a
-/// UTF-8 byte-order mark at the start passed over.
+/// UTF-8 byte-order mark at the start passed over. A table in another
+/// character set is read as its UTF-8; one that opens with a UTF-16
+/// byte-order mark is read as UTF-16, whatever set was asked for.
 class CsvReader {
 public:
-    /// Reads from `input`, which stays the caller's to close.
-    explicit CsvReader(std::FILE* input);
+    CsvReader(TableInput input, TableCharset charset);
 
     /// The next row; false at the end of the table or when a read fails
     /// (`failed` tells which).
@@ -38,6 +49,10 @@ public:
     /// line, a comma when none does.
     char separator() const { return separatorFound; }
     bool failed() const { return readFailed; }
+    /// The system error of the read that failed.
+    int readError() const { return systemError; }
+    /// The set the table is read in, once the first row is read.
+    TableCharset charset() const { return tableCharset; }
 
 private:
     int next();
@@ -46,13 +61,23 @@ private:
     std::size_t readFields(CsvRow& row);
     std::size_t plainRun(bool quoted) const;
     void findSeparator();
+    std::size_t readRaw(char* to, std::size_t size);
+    std::size_t readDecoded(char* to, std::size_t room);
+    std::size_t readRoom() const;
+    void findCharset();
 
-    std::FILE* input;
+    TableInput input;
+    TableCharset tableCharset;
+    /// Bytes read and not yet decoded: the start of a table looked at for
+    /// its byte-order mark, or a character of a set not UTF-8 cut by a read.
+    std::vector<char> raw;
+    std::size_t rawCount = 0;
     std::vector<char> block;
     std::size_t count = 0;
     std::size_t position = 0;
     bool ended = false;
     bool readFailed = false;
+    int systemError = 0;
     bool started = false;
     char separatorFound = ',';
     std::size_t line = 1;

@@ -2,21 +2,23 @@
 
 #include "text/category_table.h"
 #include "text/code_page.h"
-#include "text/listing_layout.h"
 #include "text/ascii_text.h"
 #include "text/record_text.h"
 #include "kernels/text_scan.h"
+#include "reader/line_reader.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr std::size_t titleWidth = titleEnd - textColumn + 1;
-/// The columns of page, issue number and year, each ending where the
-/// heading's word does.
-constexpr std::array<std::size_t, 3> numberWidths = {pageEnd - titleEnd, issueEnd - pageEnd, yearEnd - issueEnd};
-constexpr std::size_t numbersWidth = yearEnd - titleEnd;
-static_assert(numberWidths.size() == TableColumns.size() - firstNumberColumn);
+/// The longest record that tovla reads whole: the reader's limit counts a
+/// line without its line end.
+constexpr std::size_t longestIndexRecord = maximumLineLength;
+
+const std::string emptyField = "vuota";
+const std::string formatHint
+    = "la cella ha un formato con decimali o con il punto delle migliaia; nel foglio darle il formato \"0\" "
+      "(numero senza decimali) prima di esportare";
 static_assert(firstNumberColumn == titleColumn + 1 && titleColumn == codeColumn + 1);
 
 bool isBlank(char byte)
@@ -59,26 +61,80 @@ bool isDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
 }
 
-// The message for a text that cannot go into code page 437 as it stands.
+// A character the page lacks as the messages name it: "U+20AC (€)".
+std::string named(char32_t character)
+{
+    return codePointName(character) + " (" + utf8Of(character) + ")";
+}
+
+// The message for a text that cannot go into code page 437 as it stands,
+// with every character it lacks, so that one run shows all there is to mend.
 std::string unwritable(const EncodedText& encoded)
 {
     if (encoded.notUtf8)
         return "byte non UTF-8 (" + encoded.badBytes + ")";
-    char32_t character = encoded.missing.value_or(0);
-    if (character == '\r' || character == '\n')
-        return "a capo dentro il campo (" + codePointName(character)
-            + "): nell'indice un record sta su una riga sola";
-    if (character < 0x20 || (character >= 0x7F && character < 0xA0))
-        return "carattere di controllo " + codePointName(character) + ", che nell'indice non si può scrivere";
-    std::string message
-        = "carattere " + codePointName(character) + " (" + utf8Of(character) + ") che la code page 437 non ha";
-    std::string_view form = nearestForm(character);
-    if (!form.empty()) {
-        std::string shown;
-        appendCodePage437AsUtf8(form, shown);
-        message += "; con --translit: " + quoted(shown);
+    std::vector<char32_t> lineEnds;
+    std::vector<char32_t> controls;
+    std::vector<char32_t> others;
+    for (char32_t character : encoded.missing) {
+        if (character == '\r' || character == '\n')
+            lineEnds.push_back(character);
+        else if (character < 0x20 || (character >= 0x7F && character < 0xA0))
+            controls.push_back(character);
+        else
+            others.push_back(character);
     }
+    std::vector<std::string> parts;
+    if (!lineEnds.empty())
+        parts.push_back("a capo dentro il campo (" + codePointName(lineEnds.front())
+            + "): nell'indice un record sta su una riga sola");
+    for (char32_t character : controls)
+        parts.push_back("carattere di controllo " + codePointName(character) + ", che nell'indice non si può scrivere");
+    if (others.size() == 1) {
+        std::string part = "carattere " + named(others.front()) + " che la code page 437 non ha";
+        std::string_view form = nearestForm(others.front());
+        if (!form.empty()) {
+            std::string shown;
+            appendCodePage437AsUtf8(form, shown);
+            part += "; con --translit: " + quoted(shown);
+        }
+        parts.push_back(part);
+    } else if (!others.empty()) {
+        std::string part = "caratteri che la code page 437 non ha:";
+        for (char32_t character : others) {
+            part += (part.back() == ':' ? " " : ", ") + named(character);
+            std::string_view form = nearestForm(character);
+            if (!form.empty()) {
+                std::string shown;
+                appendCodePage437AsUtf8(form, shown);
+                part += " (con --translit: " + quoted(shown) + ")";
+            }
+        }
+        parts.push_back(part);
+    }
+    std::string message;
+    for (const std::string& part : parts)
+        message.append(message.empty() ? "" : "; ").append(part);
     return message;
+}
+
+// A number as a spreadsheet writes it from a cell formatted with decimals or
+// with thousands marks: digits in groups parted by dots or commas.
+bool isFormattedNumber(std::string_view text)
+{
+    bool mark = false;
+    bool digitBefore = false;
+    for (char byte : text) {
+        if (byte >= '0' && byte <= '9') {
+            digitBefore = true;
+        } else if ((byte == '.' || byte == ',') && digitBefore) {
+            mark = true;
+            digitBefore = false;
+        } else {
+            return false;
+        }
+    }
+    return mark && digitBefore;
 }
 
 } // namespace
@@ -114,6 +170,19 @@ void readTableHeader(const std::vector<std::string>& fields, TableHeader& header
     }
 }
 
+std::string_view csvFaultMessage(CsvFault fault)
+{
+    switch (fault) {
+    case CsvFault::none:
+        break;
+    case CsvFault::textAfterQuote:
+        return "testo dopo le virgolette che chiudono un campo";
+    case CsvFault::unclosedQuote:
+        return "virgolette aperte e mai chiuse fino alla fine del file";
+    }
+    return {};
+}
+
 bool isBlankRow(const std::vector<std::string>& fields)
 {
     return std::all_of(fields.begin(), fields.end(), [](const std::string& field) { return trimmed(field).empty(); });
@@ -138,25 +207,25 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
     auto category = std::find_if(
         CategoryTable.begin(), CategoryTable.end(), [&](const Category& entry) { return entry.code == code; });
     if (codeText.empty())
-        findings.errors.push_back(inColumn(codeColumn) + "vuota");
+        findings.errors.push_back(inColumn(codeColumn) + emptyField);
     else if (category == CategoryTable.end())
         findings.errors.push_back(
             inColumn(codeColumn) + quoted(codeText) + " non è un codice (" + codeNames() + ")");
 
     // Blanks after a title would stand where nobody sees them and make a
     // long title's end uncertain; blanks before it are the sysop's own.
-    std::string_view title = field(titleColumn);
-    while (!title.empty() && isBlank(title.back()))
-        title.remove_suffix(1);
+    // They go after the title is in the page, where a character written as
+    // a blank has become one. A tab is a control byte wherever it stands.
     EncodedText encoded;
-    encodeCodePage437(title, transliterate, encoded);
-    if (encoded.notUtf8 || encoded.missing)
+    encodeCodePage437(field(titleColumn), transliterate, encoded);
+    if (encoded.notUtf8 || !encoded.missing.empty())
         findings.errors.push_back(inColumn(titleColumn) + unwritable(encoded));
+    while (!encoded.bytes.empty() && encoded.bytes.back() == ' ')
+        encoded.bytes.pop_back();
     for (char32_t character : encoded.replaced) {
         std::string shown;
         appendCodePage437AsUtf8(nearestForm(character), shown);
-        findings.warnings.push_back(inColumn(titleColumn) + codePointName(character) + " (" + utf8Of(character)
-            + ") scritto come " + quoted(shown));
+        findings.warnings.push_back(inColumn(titleColumn) + named(character) + " scritto come " + quoted(shown));
     }
 
     std::array<std::string_view, numberWidths.size()> numbers;
@@ -165,7 +234,11 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
         numbers[index] = trimmed(field(column));
         // One blank at least parts a number from what stands before it.
         std::size_t mostDigits = numberWidths[index] - 1;
-        if (!isDigits(numbers[index]))
+        if (numbers[index].empty())
+            findings.errors.push_back(inColumn(column) + emptyField);
+        else if (isFormattedNumber(numbers[index]))
+            findings.errors.push_back(inColumn(column) + quoted(numbers[index]) + " non è un numero intero: " + formatHint);
+        else if (!isDigits(numbers[index]))
             findings.errors.push_back(inColumn(column) + quoted(numbers[index]) + " non è un numero");
         else if (numbers[index].size() > mostDigits)
             findings.errors.push_back(inColumn(column) + quoted(numbers[index]) + " non sta nelle sue colonne (al più "
@@ -174,6 +247,14 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
     if (!findings.errors.empty())
         return;
 
+    // The layout puts the numbers after a long title, so that the record's
+    // length follows from the title's.
+    std::size_t recordLength = textColumn - 1 + std::max(encoded.bytes.size(), titleWidth) + numbersWidth;
+    if (recordLength > longestIndexRecord) {
+        findings.errors.push_back(inColumn(titleColumn) + "il record sarebbe di " + std::to_string(recordLength)
+            + " byte, oltre i " + std::to_string(longestIndexRecord) + " che tovla legge in una riga");
+        return;
+    }
     if (encoded.bytes.size() > titleWidth)
         findings.warnings.push_back(inColumn(titleColumn) + "titolo di " + std::to_string(encoded.bytes.size())
             + " colonne, oltre le " + std::to_string(titleWidth)
@@ -195,32 +276,4 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
         line.append(titleWidth - encoded.bytes.size(), ' ');
     for (std::size_t index = 0; index < numberWidths.size(); ++index)
         line.append(numberWidths[index] - numbers[index].size(), ' ').append(numbers[index]);
-}
-
-bool splitRecord(std::string_view line, RecordFields& fields)
-{
-    fields = RecordFields{};
-    fields.code = line.substr(0, codeLength);
-    std::string_view text = line.size() >= textColumn ? line.substr(textColumn - 1) : std::string_view();
-    fields.title = text;
-    if (text.size() < titleWidth + numbersWidth)
-        return false;
-    std::string_view title = text.substr(0, text.size() - numbersWidth);
-    if (title.size() > titleWidth && title.back() == ' ')
-        return false;
-    std::array<std::string_view, numberWidths.size()> numbers;
-    std::size_t start = title.size();
-    for (std::size_t index = 0; index < numberWidths.size(); ++index) {
-        std::string_view column = text.substr(start, numberWidths[index]);
-        start += numberWidths[index];
-        std::size_t digits = column.find_first_not_of(' ');
-        if (digits == 0 || digits == std::string_view::npos || !isDigits(column.substr(digits)))
-            return false;
-        numbers[index] = column.substr(digits);
-    }
-    while (!title.empty() && title.back() == ' ')
-        title.remove_suffix(1);
-    fields.title = title;
-    fields.numbers = numbers;
-    return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "text/listing_layout.h"
+#include "tools/csv_table.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -24,6 +27,19 @@ inline constexpr std::size_t titleColumn = 1;
 /// Page, issue number and year follow one another, in the order of the
 /// record's columns.
 inline constexpr std::size_t firstNumberColumn = 2;
+
+/// The line end of every record that `build` writes.
+inline constexpr std::string_view recordLineEnd = "\r\n";
+/// The columns of the title, as wide as the heading's.
+inline constexpr std::size_t titleWidth = titleEnd - textColumn + 1;
+/// The columns of page, issue number and year, each ending where the
+/// heading's word does.
+inline constexpr std::array<std::size_t, TableColumns.size() - firstNumberColumn> numberWidths
+    = {pageEnd - titleEnd, issueEnd - pageEnd, yearEnd - issueEnd};
+inline constexpr std::size_t numbersWidth = yearEnd - titleEnd;
+
+/// What a row's fault of quotes is told as; empty for none.
+std::string_view csvFaultMessage(CsvFault fault);
 
 /// Where each column stands among the fields of a row, and the names the
 /// header gives the columns, as the messages repeat them.
@@ -55,16 +71,3 @@ struct RowFindings {
 /// `line` is not to be used.
 void layOutRow(const std::vector<std::string>& fields, const TableHeader& header, bool transliterate,
     std::string& line, RowFindings& findings);
-
-/// A record split by the layout, as views into its line.
-struct RecordFields {
-    std::string_view code;
-    std::string_view title;
-    std::array<std::string_view, TableColumns.size() - firstNumberColumn> numbers;
-};
-
-/// Splits a record, a line that opens with a code, by the layout, the way
-/// `layOutRow` writes it: the blanks that pad the title taken off. False,
-/// with the whole text from the record's fifth column in `title` and no
-/// numbers, when the text does not stand so.
-bool splitRecord(std::string_view line, RecordFields& fields);

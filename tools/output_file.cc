@@ -1,21 +1,25 @@
 #include "tools/output_file.h"
 
 #include "console/run_error.h"
+#include "console/system_calls.h"
+#include "reader/index_file.h"
+#include "text/ascii_text.h"
+#include "tools/signal_cleanup.h"
 
-#include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-std::string reason(const std::string& doing, const std::string& path)
-{
-    return doing + " " + path + ": " + std::strerror(errno);
-}
+// Large enough that a big index is written in few calls.
+constexpr std::size_t outputBlockSize = 64 * 1024;
+
+// The letters mkstemp puts in place of the X's of a pattern.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
 
 std::string directoryOf(const std::string& path)
 {
@@ -31,6 +35,24 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string childPath(const std::string& directory, std::string_view name)
+{
+    return (directory == "/" ? "" : directory) + "/" + std::string(name);
+}
+
+// A failure of `call` with the reason in words of our own.
+RunError failure(FailedCall call, int systemError, const std::string& doing)
+{
+    RunError error = systemFailure(call, systemError, "", callerAddress());
+    error.reason = doing + ": " + std::strerror(systemError);
+    return error;
+}
+
+RunError refusal(const std::string& path, const std::string& why)
+{
+    return RunError{RunError::pathFileAccessError, "nella scrittura di " + path + ": " + why, callerAddress()};
+}
+
 // The permissions of a new file under the process's umask, which can only
 // be read by setting it.
 mode_t newFileMode()
@@ -40,117 +62,227 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-} // namespace
-
-bool openOutputFile(const std::string& path, OutputFile& output, std::string& failure)
+// A dot in front keeps the temporary file out of tovla's way: it never
+// matches the index's name, in any case.
+std::string temporaryPattern(const std::string& path)
 {
-    output = OutputFile{};
-    output.path = path;
-    if (path.empty()) {
-        output.stream = std::tmpfile();
-        if (!output.stream) {
-            failure = reason("errore nella creazione di un file temporaneo in", "/tmp");
-            return false;
-        }
-        return true;
+    return childPath(directoryOf(path), "." + nameOf(path) + std::string(temporarySuffix));
+}
+
+// The temporary files of `path` that runs ended by force (a `kill -9`, a
+// power failure) left behind; nobody else makes files of that name.
+std::vector<std::string> leftoversOf(const std::string& path)
+{
+    std::vector<std::string> found;
+    std::string prefix = "." + nameOf(path) + ".";
+    std::string directory = directoryOf(path);
+    DIR* listing = opendir(directory.c_str());
+    if (!listing)
+        return found;
+    while (const dirent* entry = readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + temporarySuffix.size() - 1 && name.starts_with(prefix))
+            found.push_back(childPath(directory, name));
     }
+    closedir(listing);
+    return found;
+}
+
+// Refuses what is not to be replaced: anything but a regular file, the file
+// being read, and a second spelling of the index's name beside the one
+// tovla reads.
+void refuseTarget(const FileCalls& calls, const OutputTarget& target, const std::string& path)
+{
+    struct stat existing;
+    if (calls.status(path.c_str(), &existing) == 0) {
+        std::string_view kind = kindOfFile(existing.st_mode);
+        if (!kind.empty())
+            throw refusal(target.path, "non è un file regolare ma " + std::string(kind));
+        if (target.input && existing.st_dev == target.input->st_dev && existing.st_ino == target.input->st_ino)
+            throw refusal(target.path, "è il file da leggere");
+    }
+    std::string name = nameOf(path);
+    if (sameIgnoringCase(name, articleIndexName)) {
+        std::string read = pathIgnoringCase(directoryOf(path), articleIndexName);
+        struct stat status;
+        if (nameOf(read) != name && calls.status(read.c_str(), &status) == 0)
+            throw refusal(target.path, "tovla legge " + read + ", non questo: scrivere l'indice in quello");
+    }
+}
+
+void makeTemporary(OutputFile& output, const std::string& pattern, const std::string& shownDirectory)
+{
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    output.descriptor = makeRemovedOnSignal(output.temporaryPath, output.calls->makeTemporary, name.data());
+    if (output.descriptor < 0) {
+        output.temporaryPath.clear();
+        throw failure(FailedCall::WriteFile, errno, "nella creazione di un file temporaneo in " + shownDirectory);
+    }
+}
+
+void openNamed(const FileCalls& calls, const OutputTarget& target, OutputFile& output)
+{
     // An index reached through a symbolic link is replaced where it lies,
     // and the link stays as the sysop made it; a link to nothing names no
     // place to write.
     struct stat named;
-    if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
-        char* target = realpath(path.c_str(), nullptr);
-        if (!target) {
-            failure = reason("errore nel seguire il collegamento simbolico", path);
-            return false;
-        }
-        output.path = target;
-        std::free(target);
+    if (calls.linkStatus(target.path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        char* resolved = realpath(target.path.c_str(), nullptr);
+        if (!resolved)
+            throw failure(FailedCall::WriteFile, errno, "nel seguire il collegamento simbolico " + target.path);
+        output.path = resolved;
+        std::free(resolved);
     }
-    // A dot in front keeps the temporary file out of tovla's way: it never
-    // matches the index's name, in any case.
-    std::string directory = directoryOf(output.path);
-    std::string pattern = (directory == "/" ? "" : directory) + "/." + nameOf(output.path) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int descriptor = mkstemp(name.data());
-    if (descriptor < 0) {
-        failure = reason("errore nella creazione di un file temporaneo in", directory);
-        return false;
-    }
-    output.temporaryPath = name.data();
+    refuseTarget(calls, target, output.path);
+    output.leftovers = leftoversOf(output.path);
+    makeTemporary(output, temporaryPattern(output.path), directoryOf(target.path));
     struct stat existing;
-    bool replacing = stat(output.path.c_str(), &existing) == 0;
+    bool replacing = calls.status(output.path.c_str(), &existing) == 0;
     mode_t mode = replacing ? existing.st_mode & 07777 : newFileMode();
     // The new file belongs to whoever owned the old one, so that the board's
     // user can still read it when root writes it; where the owner cannot be
     // given away (an ordinary user), it stays the writer's own.
     if (replacing) {
-        [[maybe_unused]] int ownerGiven = fchown(descriptor, existing.st_uid, existing.st_gid);
+        [[maybe_unused]] int ownerGiven = calls.giveOwner(output.descriptor, existing.st_uid, existing.st_gid);
     }
-    output.stream = fdopen(descriptor, "wb");
-    if (fchmod(descriptor, mode) != 0 || !output.stream) {
-        failure = reason("errore nella creazione di", output.temporaryPath);
-        if (output.stream)
-            std::fclose(output.stream);
-        else
-            close(descriptor);
-        output.stream = nullptr;
-        unlink(output.temporaryPath.c_str());
-        return false;
-    }
-    return true;
+    if (calls.setMode(output.descriptor, mode) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + target.path);
 }
 
-bool commitOutputFile(OutputFile& output, std::string& failure)
+// Writes what the buffer holds; a failure names what the sysop knows.
+void flushBuffer(OutputFile& output)
 {
-    std::FILE* stream = output.stream;
-    output.stream = nullptr;
-    if (output.path.empty()) {
-        bool copied = std::fflush(stream) == 0 && !std::ferror(stream);
-        std::rewind(stream);
-        std::vector<char> block(64 * 1024);
-        while (copied) {
-            std::size_t got = std::fread(block.data(), 1, block.size(), stream);
-            if (got == 0) {
-                copied = !std::ferror(stream);
-                break;
-            }
-            copied = std::fwrite(block.data(), 1, got, stdout) == got;
+    const char* bytes = output.buffer.data();
+    std::size_t left = output.buffered;
+    output.buffered = 0;
+    while (left > 0) {
+        ssize_t written = output.calls->write(output.descriptor, bytes, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            int systemError = written < 0 ? errno : EIO;
+            if (output.direct)
+                throw systemFailure(FailedCall::WriteOutput, systemError, "", callerAddress());
+            throw failure(FailedCall::WriteFile, systemError,
+                "nella scrittura di "
+                    + (output.shownPath.empty() ? "un file temporaneo in " + output.holdingDirectory
+                                                : output.shownPath));
         }
-        copied = copied && std::fflush(stdout) == 0;
-        if (!copied) {
-            // Told as tovla and tovla-check tell a failing standard output.
-            RunError error = systemFailure(FailedCall::WriteOutput, errno, "", 0);
-            failure = "errore " + std::to_string(error.errorNumber) + " " + error.reason;
-        }
-        std::fclose(stream);
-        return copied;
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// Copies the output held in its unnamed file to standard output.
+void copyHeldOutput(OutputFile& output)
+{
+    if (lseek(output.descriptor, 0, SEEK_SET) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella lettura di un file temporaneo in " + output.holdingDirectory);
+    for (;;) {
+        ssize_t got = readSome(*output.calls, output.descriptor, output.buffer.data(), output.buffer.size());
+        if (got < 0)
+            throw failure(
+                FailedCall::WriteFile, errno, "nella lettura di un file temporaneo in " + output.holdingDirectory);
+        if (got == 0)
+            return;
+        if (int systemError = writeAll(STDOUT_FILENO, output.buffer.data(), static_cast<std::size_t>(got)))
+            throw systemFailure(FailedCall::WriteOutput, systemError, "", callerAddress());
+    }
+}
+
+} // namespace
+
+OutputFile::~OutputFile()
+{
+    abandonOutputFile(*this);
+}
+
+std::string holdingDirectory()
+{
+    const char* directory = std::getenv("TMPDIR");
+    return directory && *directory ? directory : "/tmp";
+}
+
+void openOutputFile(const FileCalls& calls, const OutputTarget& target, OutputFile& output)
+{
+    abandonOutputFile(output);
+    output.calls = &calls;
+    output.shownPath = target.path;
+    output.path = target.path;
+    output.buffer.resize(outputBlockSize);
+    output.buffered = 0;
+    output.leftovers.clear();
+    output.holdingDirectory.clear();
+    if (!target.path.empty()) {
+        openNamed(calls, target, output);
+        return;
+    }
+    if (!target.holdStandardOutput) {
+        output.descriptor = STDOUT_FILENO;
+        output.direct = true;
+        return;
+    }
+    // The held output has no name once it is made, so that nothing of it
+    // can stay behind.
+    output.holdingDirectory = holdingDirectory();
+    makeTemporary(output, childPath(output.holdingDirectory, "tovla-index" + std::string(temporarySuffix)),
+        output.holdingDirectory);
+    calls.remove(output.temporaryPath.c_str());
+    keepOnSignal();
+    output.temporaryPath.clear();
+}
+
+void writeOutput(OutputFile& output, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        std::size_t room = output.buffer.size() - output.buffered;
+        std::size_t taken = std::min(room, bytes.size());
+        std::memcpy(output.buffer.data() + output.buffered, bytes.data(), taken);
+        output.buffered += taken;
+        bytes.remove_prefix(taken);
+        if (output.buffered == output.buffer.size())
+            flushBuffer(output);
+    }
+}
+
+void commitOutputFile(OutputFile& output)
+{
+    flushBuffer(output);
+    if (output.direct) {
+        output.descriptor = -1;
+        output.direct = false;
+        return;
+    }
+    if (output.shownPath.empty()) {
+        copyHeldOutput(output);
+        abandonOutputFile(output);
+        return;
     }
     // The data is on the disk before the name points at it, so that a crash
     // leaves the old index or the whole new one.
-    bool written = std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
-    if (!written)
-        failure = reason("errore nella scrittura di", output.temporaryPath);
-    if (std::fclose(stream) != 0 && written) {
-        written = false;
-        failure = reason("errore nella scrittura di", output.temporaryPath);
-    }
-    if (written && rename(output.temporaryPath.c_str(), output.path.c_str()) != 0) {
-        written = false;
-        failure = reason("errore nel mettere al suo posto", output.path);
-    }
-    if (!written)
-        unlink(output.temporaryPath.c_str());
-    return written;
+    if (output.calls->sync(output.descriptor) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + output.shownPath);
+    int descriptor = output.descriptor;
+    output.descriptor = -1;
+    if (output.calls->close(descriptor) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + output.shownPath);
+    if (output.calls->rename(output.temporaryPath.c_str(), output.path.c_str()) != 0)
+        throw failure(FailedCall::ReplaceFile, errno, "nel mettere al suo posto " + output.shownPath);
+    output.temporaryPath.clear();
+    keepOnSignal();
 }
 
 void abandonOutputFile(OutputFile& output)
 {
-    if (!output.stream)
-        return;
-    std::fclose(output.stream);
-    output.stream = nullptr;
-    if (!output.path.empty())
-        unlink(output.temporaryPath.c_str());
+    if (output.descriptor >= 0 && !output.direct)
+        output.calls->close(output.descriptor);
+    output.descriptor = -1;
+    output.direct = false;
+    output.buffered = 0;
+    if (!output.temporaryPath.empty()) {
+        output.calls->remove(output.temporaryPath.c_str());
+        output.temporaryPath.clear();
+        keepOnSignal();
+    }
 }

@@ -1,29 +1,75 @@
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include "tools/file_calls.h"
 
-/// A file being written that nobody sees before it is whole: a temporary
-/// file beside the one named, renamed into its place at the end, or, for
-/// standard output, an unnamed temporary file copied out at the end. A
-/// reader of the named file meanwhile finds the old file or the new one,
-/// never half of one, and a run that fails writes nothing.
-struct OutputFile {
-    std::FILE* stream = nullptr;
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Where the output of a run goes, and how.
+struct OutputTarget {
     /// The file named, empty for standard output.
     std::string path;
-    std::string temporaryPath;
+    /// Whether standard output gets nothing before the end: the output is
+    /// gathered in an unnamed file in the folder of temporary files and
+    /// copied out once the run succeeds.
+    bool holdStandardOutput = false;
+    /// The file the run reads, which the output may not replace; null when
+    /// that is not known.
+    const struct stat* input = nullptr;
 };
 
-/// Opens the output for `path` (empty: standard output). The new file takes
-/// the permissions of the one it replaces, or those a new file gets. False,
-/// with the reason in `failure`, when it cannot be made.
-bool openOutputFile(const std::string& path, OutputFile& output, std::string& failure);
+/// A file being written that nobody sees before it is whole: a temporary
+/// file beside the one named, renamed into its place at the end. A reader
+/// of the named file meanwhile finds the old file or the new one, never
+/// half of one, and a run that fails, or is ended by SIGINT, SIGTERM, SIGHUP
+/// or SIGPIPE, leaves the old file and no temporary one.
+struct OutputFile {
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    /// Abandons what is still open.
+    ~OutputFile();
 
-/// Puts what was written in place: renamed over the file named, or copied
-/// to standard output. False, with the reason in `failure`, when a write
-/// failed on the way; the temporary file is gone either way.
-bool commitOutputFile(OutputFile& output, std::string& failure);
+    const FileCalls* calls = nullptr;
+    /// The name given, for the messages; empty for standard output.
+    std::string shownPath;
+    /// The file replaced at the end, symbolic links followed.
+    std::string path;
+    std::string temporaryPath;
+    /// Where standard output is held, for the messages.
+    std::string holdingDirectory;
+    int descriptor = -1;
+    /// Whether the bytes go straight to standard output.
+    bool direct = false;
+    std::vector<char> buffer;
+    std::size_t buffered = 0;
+    /// Temporary files that a run ended by force left beside the file named.
+    std::vector<std::string> leftovers;
+};
+
+/// The folder in which standard output is held: $TMPDIR, or /tmp.
+std::string holdingDirectory();
+
+/// Opens the output for `target`, before anything is read. Raises `RunError`
+/// 75 when the file named is no regular file, is the file the run reads, or
+/// is the index under a spelling that tovla does not read while the folder
+/// holds the one it does; otherwise the number of the failing call. The new
+/// file takes the permissions and the owner of the one it replaces, or
+/// those a new file gets.
+void openOutputFile(const FileCalls& calls, const OutputTarget& target, OutputFile& output);
+
+/// Adds `bytes` to the output; raises `RunError` at the first write that
+/// fails, naming the file given.
+void writeOutput(OutputFile& output, std::string_view bytes);
+
+/// Puts what was written in place: on the disk and renamed over the file
+/// named, or copied to standard output. Raises `RunError` when a call fails
+/// on the way; the temporary file is gone either way.
+void commitOutputFile(OutputFile& output);
 
 /// Throws away what was written, leaving the file named as it was.
 void abandonOutputFile(OutputFile& output);

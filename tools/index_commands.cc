@@ -1,0 +1,278 @@
+#include "tools/index_commands.h"
+
+#include "console/run_error.h"
+#include "reader/index_file.h"
+#include "reader/line_reader.h"
+#include "text/ascii_text.h"
+#include "text/category_table.h"
+#include "text/record_text.h"
+#include "tools/csv_table.h"
+#include "tools/index_check.h"
+#include "tools/index_table.h"
+#include "tools/output_file.h"
+#include "tools/record_row.h"
+#include "tools/tool_messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void tellStandardError(std::string_view message)
+{
+    ::tellStandardError(indexProgramName, message);
+}
+
+void tellFinding(const std::string& file, std::size_t line, bool error, std::string_view message)
+{
+    std::string text = findingLine(file, line, error, message);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void tellLeftovers(const OutputFile& output)
+{
+    for (const std::string& leftover : output.leftovers)
+        tellStandardError("avviso: " + leftover
+            + " è il file temporaneo di un'esecuzione interrotta: se nessun'altra è in corso, si può cancellare");
+}
+
+// The table being read: standard input, or a file of its own closed at the
+// end; and what it is, so that the output does not replace it.
+struct TableFile {
+    TableFile(const FileCalls& calls, const std::string& name)
+        : calls(calls)
+    {
+        if (name != "-") {
+            descriptor = calls.openForReading(name.c_str());
+            if (descriptor < 0)
+                throw systemFailure(FailedCall::OpenIndex, errno, name, callerAddress());
+        }
+        known = calls.descriptorStatus(descriptor, &status) == 0;
+    }
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+    ~TableFile()
+    {
+        if (descriptor != 0)
+            calls.close(descriptor);
+    }
+
+    const FileCalls& calls;
+    int descriptor = 0;
+    struct stat status {};
+    bool known = false;
+};
+
+void refuseFailedRead(const CsvReader& reader, const std::string& name)
+{
+    if (reader.failed())
+        throw systemFailure(FailedCall::ReadIndex, reader.readError(), name, callerAddress());
+}
+
+bool tellRowFault(const std::string& name, const CsvRow& row)
+{
+    std::string_view message = csvFaultMessage(row.fault);
+    if (!message.empty())
+        tellFinding(name, row.line, true, message);
+    return !message.empty();
+}
+
+std::string charsetList()
+{
+    std::string names;
+    for (const CharsetName& charset : charsetNames)
+        names.append(names.empty() ? "" : ", ").append(charset.name);
+    return names;
+}
+
+// A table in another character set has bytes that are not UTF-8 in every
+// other row: the first of them is told, with the way out, and nothing more.
+bool tellNotUtf8(const std::string& name, const CsvRow& row)
+{
+    for (const std::string& field : row.fields) {
+        for (std::size_t index = 0; index < field.size();) {
+            if (static_cast<unsigned char>(field[index]) < 0x80) {
+                ++index;
+                continue;
+            }
+            std::size_t length = utf8SequenceLength(std::string_view(field).substr(index));
+            if (length > 0) {
+                index += length;
+                continue;
+            }
+            tellFinding(name, row.line, true,
+                "byte " + hexDigits(static_cast<unsigned char>(field[index]))
+                    + " che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, o "
+                      "dire il suo con --charset ("
+                    + charsetList() + "; un foglio di calcolo esporta in windows-1252 se non gli si dice altro)");
+            tellStandardError("l'indice non è stato scritto");
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the reader took out of the lines of the index.
+struct DroppedCount {
+    std::size_t nulBytes = 0;
+    std::size_t otherBytes = 0;
+};
+
+void noteDropped(void* context, std::string_view bytes)
+{
+    auto& count = *static_cast<DroppedCount*>(context);
+    for (char byte : bytes)
+        ++(byte == '\0' ? count.nulBytes : count.otherBytes);
+}
+
+} // namespace
+
+int buildIndex(const IndexRequest& request, const FileCalls& calls)
+{
+    std::string name = request.input.empty() ? "-" : request.input;
+    TableFile table(calls, name);
+    OutputFile output;
+    openOutputFile(calls, OutputTarget{request.output, true, table.known ? &table.status : nullptr}, output);
+    tellLeftovers(output);
+    CsvReader reader(TableInput{calls.read, table.descriptor}, request.charset);
+
+    CsvRow row;
+    bool hasHeader = reader.readRow(row);
+    refuseFailedRead(reader, name);
+    if (!hasHeader) {
+        tellFinding(name, 1, true, "tabella vuota: manca l'intestazione");
+        return 1;
+    }
+    if (tellNotUtf8(name, row) || tellRowFault(name, row))
+        return 1;
+    TableHeader header;
+    std::vector<std::string> headerErrors;
+    readTableHeader(row.fields, header, headerErrors);
+    for (const std::string& message : headerErrors)
+        tellFinding(name, row.line, true, message);
+    if (!headerErrors.empty())
+        return 1;
+
+    std::size_t errors = 0;
+    std::size_t records = 0;
+    std::string line;
+    RowFindings findings;
+    // A row cut by a failing read is not looked at: the failure is told
+    // instead.
+    while (reader.readRow(row) && !reader.failed()) {
+        if (tellRowFault(name, row)) {
+            ++errors;
+            continue;
+        }
+        if (isBlankRow(row.fields))
+            continue;
+        if (tellNotUtf8(name, row))
+            return 1;
+        findings.errors.clear();
+        findings.warnings.clear();
+        layOutRow(row.fields, header, request.transliterate, line, findings);
+        for (const std::string& message : findings.errors)
+            tellFinding(name, row.line, true, message);
+        for (const std::string& message : findings.warnings)
+            tellFinding(name, row.line, false, message);
+        if (!findings.errors.empty()) {
+            ++errors;
+            continue;
+        }
+        ++records;
+        // After an error nothing is written: the index will not be.
+        if (errors == 0)
+            writeOutput(output, line.append(recordLineEnd));
+    }
+    refuseFailedRead(reader, name);
+    if (errors == 0 && records == 0) {
+        tellFinding(name, 1, true, "nessun record: la tabella ha solo l'intestazione");
+        return 1;
+    }
+    if (errors > 0) {
+        tellStandardError("righe con errori: " + std::to_string(errors) + "; l'indice non è stato scritto");
+        return 1;
+    }
+    commitOutputFile(output);
+    return 0;
+}
+
+int writeTable(const IndexRequest& request, const FileCalls& calls)
+{
+    std::string path = request.input;
+    if (path.empty()) {
+        const char* root = std::getenv("TOVLA_ROOT");
+        path = findArticleIndex(root ? root : "");
+    }
+    struct stat input;
+    bool known = calls.status(path.c_str(), &input) == 0;
+    OutputFile output;
+    openOutputFile(calls, OutputTarget{request.output, false, known ? &input : nullptr}, output);
+    tellLeftovers(output);
+    writeOutput(output, tableHeaderRow(request.separator));
+
+    OpenFiles files;
+    // A failure leaves the index open; it is closed on the way out, and
+    // what its close says adds nothing to the failure told.
+    struct CloseIndex {
+        OpenFiles& files;
+        ~CloseIndex()
+        {
+            try {
+                closeIndexFile(files);
+            } catch (const RunError&) {
+            }
+        }
+    } closeIndex{files};
+    DroppedCount dropped;
+    LineReader reader(BeforeRead{}, files, DroppedBytes{noteDropped, &dropped});
+    reader.open(path);
+    std::size_t lineNumber = 0;
+    RecordFields fields;
+    std::string row;
+    std::vector<std::string> warnings;
+    while (!reader.atEnd()) {
+        dropped = DroppedCount{};
+        std::string_view line = reader.readLine();
+        ++lineNumber;
+        if (dropped.otherBytes > 0)
+            tellFinding(path, lineNumber, false,
+                "riga di più di " + std::to_string(maximumLineLength)
+                    + " byte, dove tovla si ferma: la tabella ne riporta solo i primi");
+        if (dropped.nulBytes > 0)
+            tellFinding(path, lineNumber, false, "byte NUL, che tovla non mostra: la tabella non li riporta");
+        if (codeOf(line) == CategoryTable.size()) {
+            tellFinding(path, lineNumber, false,
+                line.empty() ? "riga vuota, lasciata fuori" : "riga che non è un record, lasciata fuori");
+            continue;
+        }
+        bool fits = splitRecord(line, fields);
+        warnings.clear();
+        addRecordWarnings(line, fits, fields, warnings);
+        for (const std::string& warning : warnings)
+            tellFinding(path, lineNumber, false, warning);
+        writeTableRow(fields, request.separator, row);
+        writeOutput(output, row);
+    }
+    if (reader.endedInsideLine())
+        tellFinding(path, lineNumber, false, "l'ultima riga non ha il suo a capo: l'indice scritto dalla tabella sì");
+    // tovla stops at a Ctrl-Z, and so does the table; there may be more of
+    // them, and data between them.
+    bool passedCtrlZ = false;
+    bool dataAfter = false;
+    while (reader.passCtrlZ()) {
+        passedCtrlZ = true;
+        while (!reader.atEnd()) {
+            reader.readLine();
+            dataAfter = true;
+        }
+    }
+    if (dataAfter)
+        tellFinding(path, lineNumber + 1, false, "dati dopo il Ctrl-Z, che tovla ignora: lasciati fuori");
+    else if (passedCtrlZ)
+        tellFinding(path, lineNumber + 1, false, "un Ctrl-Z chiude i dati: la tabella non lo riporta");
+    reader.close();
+    commitOutputFile(output);
+    return 0;
+}
