@@ -15,7 +15,8 @@
 BEGIN {
   # The board reads its import file with fgets into 80 bytes (mbl_impo.c,
   # import_message): a line arrives in pieces of at most 79 bytes, its line
-  # end included, and the command line and the subject must each be one.
+  # end included. The command line and the subject must each be one piece;
+  # with their fields bounded as below, they are.
   piece = 79
   # The subject keeps its first 60 bytes (MAX_TITRE, fwdovl6.c, rcv_titre).
   longest_subject = 60
@@ -46,13 +47,11 @@ BEGIN {
     split(route, parts, ".")
     if (parts[1] == ENVIRON["answer_board"]) route = ""
   }
-  line = "SP " to (route == "" ? "" : " @ " route) " < " from
-  if (!callsign_taken(to) || !callsign_taken(from) || (route != "" && !route_taken(route)) \
-      || length(line) + 1 > piece) {
+  if (!callsign_taken(to) || !callsign_taken(from) || (route != "" && !route_taken(route))) {
     refused = 1
     exit 3
   }
-  print line
+  print "SP " to (route == "" ? "" : " @ " route) " < " from
   print substr(ENVIRON["answer_subject"], 1, longest_subject)
 }
 
