@@ -32,7 +32,11 @@ BEGIN {
   # a Ctrl-Z anywhere in a piece ends the message too (import_message,
   # get_mess_fwd).
   split("/EX /AB /AC", command_marks, " ")
-  # A piece that opens with one of these, exactly, makes the message binary.
+  # A piece that opens with one of these, exactly, marks a binary message
+  # (lzhuf.c, check_bin). The board looks for them on the text's first line
+  # only, which in an answer is tovla's heading: measured, such a line
+  # further on reaches the user unchanged. They get the blank all the same,
+  # so that a board that looks further never takes an answer for binary.
   binary_marks[1] = " go_7+"
   binary_marks[2] = " go_te"
   ctrl_z = sprintf("%c", 26)
