@@ -26,12 +26,15 @@ install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/exa
 # for /opt/..., else etc under the prefix.
 #
 # tovla_install_board(BOARD SETTINGS SHARED PROGRAMS...) installs, from
-# board/BOARD, the PROGRAMS under libexec/tovla/BOARD, the SHARED file that
-# they all read, which is no program, under share/tovla/BOARD, and BOARD's
-# SETTINGS.default as default/SETTINGS in the configuration directory. Every file may name @TOVLA_INSTALLED_PROGRAM@,
-# @TOVLA_CONFIGURATION@ and @TOVLA_BOARD_COMMON@, each put in as the inside
-# of a single-quoted shell word.
+# board/BOARD, the PROGRAMS under libexec/tovla/BOARD, the SHARED files
+# (a list), which are no programs, under share/tovla/BOARD, and BOARD's
+# SETTINGS.default as default/SETTINGS in the configuration directory. The
+# programs read the first of the SHARED files and find the others beside
+# it. Every file may name @TOVLA_INSTALLED_PROGRAM@, @TOVLA_CONFIGURATION@
+# and @TOVLA_BOARD_COMMON@ (the first SHARED file), each put in as the
+# inside of a single-quoted shell word.
 function(tovla_install_board board settings shared)
+  list(GET shared 0 common)
   set(source "${CMAKE_CURRENT_SOURCE_DIR}/board/${board}")
   set(built "${CMAKE_CURRENT_BINARY_DIR}/board/${board}")
   set(libexec "${CMAKE_INSTALL_LIBEXECDIR}/tovla/${board}")
@@ -42,7 +45,7 @@ function(tovla_install_board board settings shared)
     set(tovlaDataDir \"${data}\")
     set(tovlaBoardSource \"${source}\")
     set(tovlaBoardBuilt \"${built}\")
-    set(tovlaShared \"${shared}\")
+    set(tovlaCommon \"${common}\")
     set(tovlaBoardFiles \"${shared};${ARGN}\")
     set(tovlaSettingsName \"${settings}\")
   ")
@@ -62,21 +65,23 @@ function(tovla_install_board board settings shared)
     endif()
     string(REPLACE "'" "'\\''" TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
     string(REPLACE "'" "'\\''" TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/${tovlaSettingsName}")
-    string(REPLACE "'" "'\\''" TOVLA_BOARD_COMMON "${tovlaDataDir}/${tovlaShared}")
+    string(REPLACE "'" "'\\''" TOVLA_BOARD_COMMON "${tovlaDataDir}/${tovlaCommon}")
     foreach(file IN LISTS tovlaBoardFiles)
       configure_file("${tovlaBoardSource}/${file}" "${tovlaBoardBuilt}/${file}" @ONLY)
     endforeach()
     file(INSTALL DESTINATION "${tovlaSysconfDir}/default" TYPE FILE RENAME "${tovlaSettingsName}"
       FILES "${tovlaBoardSource}/${tovlaSettingsName}.default")
   ]])
-  install(FILES "${built}/${shared}" DESTINATION "${data}")
+  list(TRANSFORM shared PREPEND "${built}/" OUTPUT_VARIABLE sharedFiles)
+  install(FILES ${sharedFiles} DESTINATION "${data}")
   list(TRANSFORM ARGN PREPEND "${built}/" OUTPUT_VARIABLE programs)
   install(PROGRAMS ${programs} DESTINATION "${libexec}")
 endfunction()
 
 # An FBB board runs tovla as a PG program (tovla) or as the server of its
-# mail (tovlasrv).
-tovla_install_board(fbb tovla common.sh tovla tovlasrv)
+# mail (tovlasrv), which writes its answer with answer.awk and reads the
+# board's configuration with fbb_conf.awk.
+tovla_install_board(fbb tovla "common.sh;answer.awk;fbb_conf.awk" tovla tovlasrv)
 
 # A node's set-up: the systemd socket unit that serves tovla-session on the
 # loopback port a LinBPQ node connects to, and its service, as examples for
