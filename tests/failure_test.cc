@@ -131,7 +131,13 @@ const ShellCase shellCases[] = {
 
 TEST(Failures, EndToEnd)
 {
+    std::string skipped;
     for (const ShellCase& shellCase : shellCases) {
+        if (!asAnotherUser.empty() && shellCase.command.find(asAnotherUser) != std::string::npos
+            && !whyNotAnotherUser().empty()) {
+            skipped += std::string(skipped.empty() ? "" : ", ") + shellCase.name;
+            continue;
+        }
         TemporaryRoot root;
         shellCase.prepare(root);
         ProgramRun run = runShell(shellCase.command, root.path);
@@ -139,6 +145,8 @@ TEST(Failures, EndToEnd)
         EXPECT_EQ(withRoot(shellCase.standardError, root.path), run.standardError) << shellCase.name;
         EXPECT_EQ(0, run.exitStatus) << shellCase.name;
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not tried: " << skipped << "; " << whyNotAnotherUser();
 }
 
 void makeSocket(const std::string& path)
