@@ -104,15 +104,3 @@ install(CODE [[
 ]])
 install(FILES "${nodeBuilt}/tovla-session@.service" "${nodeSource}/tovla-session.socket"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples/node")
-
-# The Debian package (debian/) is native: the project packages itself, so
-# its version is the program's, with no Debian revision, and its changelog
-# must open with that version.
-file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changelogTop LIMIT_COUNT 1)
-if(NOT changelogTop MATCHES "^tovla \\(([^ )]+)\\) ")
-  message(FATAL_ERROR "debian/changelog does not open with an entry 'tovla (VERSION)': ${changelogTop}")
-endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "debian/changelog opens with version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}: add an entry")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)

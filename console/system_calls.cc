@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+// Without it a file of 2 GiB or more cannot be opened, nor its size told:
+// every program opens and sizes its files through a 64-bit off_t.
+static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
+
 namespace {
 
 int openForReading(const char* path, int flags)
@@ -18,7 +22,7 @@ int openForReading(const char* path, int flags)
 
 SystemCalls realSystemCalls()
 {
-    return SystemCalls{openForReading, ::read, ::write, ::close, std::malloc};
+    return SystemCalls{openForReading, ::read, ::write, ::close, std::malloc, ::readdir};
 }
 
 SystemCalls systemCalls = realSystemCalls();

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <memory>
 
 /// The system calls through which the program opens, reads and closes the
-/// index file, writes standard output and standard error, and takes memory
+/// index file, reads the directories it looks the index up in, writes standard output and standard error, and takes memory
 /// for its buffers. The program itself never changes this table; tests
 /// replace entries to make a call fail or to serve bytes from memory, and put
 /// the real calls back afterwards. A replaced `allocate` hands out memory of
@@ -17,6 +18,7 @@ struct SystemCalls {
     ssize_t (*write)(int descriptor, const void* buffer, std::size_t size);
     int (*close)(int descriptor);
     void* (*allocate)(std::size_t size);
+    dirent* (*readDirectory)(DIR* listing);
 };
 
 extern SystemCalls systemCalls;

@@ -27,7 +27,7 @@ std::string childPath(const std::string& directory, std::string_view name)
 // The entry of `directory` whose name is `name` without regard to case, the
 // bytewise smallest when several are; the exact name when none is, so that
 // the caller's next step reports what is missing. `listingError` is why the
-// directory could not be listed, 0 when it could.
+// directory could not be listed, or not to its end, 0 when it could.
 std::string matchIgnoringCase(const std::string& directory, std::string_view name, int& listingError)
 {
     std::string exact = childPath(directory, name);
@@ -36,13 +36,19 @@ std::string matchIgnoringCase(const std::string& directory, std::string_view nam
     if (listing == nullptr)
         return exact;
     std::string best;
-    while (const dirent* entry = readdir(listing)) {
+    // The end of the listing and a failure look alike but for errno. A
+    // listing cut short may have missed the smallest spelling, or the only
+    // one, so what was found before the failure is not taken.
+    errno = 0;
+    while (const dirent* entry = systemCalls.readDirectory(listing)) {
         std::string_view candidate = entry->d_name;
         if (sameIgnoringCase(candidate, name) && (best.empty() || candidate < best))
             best = candidate;
+        errno = 0;
     }
+    listingError = errno;
     closedir(listing);
-    return best.empty() ? exact : childPath(directory, best);
+    return best.empty() || listingError != 0 ? exact : childPath(directory, best);
 }
 
 // Looks `name` up in `directory` the way the old system found names: the

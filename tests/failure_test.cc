@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -130,7 +131,13 @@ const ShellCase shellCases[] = {
 
 TEST(Failures, EndToEnd)
 {
+    std::string skipped;
     for (const ShellCase& shellCase : shellCases) {
+        if (!asAnotherUser.empty() && shellCase.command.find(asAnotherUser) != std::string::npos
+            && !whyNotAnotherUser().empty()) {
+            skipped += std::string(skipped.empty() ? "" : ", ") + shellCase.name;
+            continue;
+        }
         TemporaryRoot root;
         shellCase.prepare(root);
         ProgramRun run = runShell(shellCase.command, root.path);
@@ -138,6 +145,8 @@ TEST(Failures, EndToEnd)
         EXPECT_EQ(withRoot(shellCase.standardError, root.path), run.standardError) << shellCase.name;
         EXPECT_EQ(0, run.exitStatus) << shellCase.name;
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not tried: " << skipped << "; " << whyNotAnotherUser();
 }
 
 void makeSocket(const std::string& path)
@@ -462,6 +471,43 @@ TEST(Failures, ThroughTheSeam)
         InProcessRun run = runInProcess(seamCase, root.path);
         EXPECT_TRUE(sameBytes(seamCase.standardOutput, maskedAddresses(run.standardOutput))) << seamCase.name;
         EXPECT_EQ(withRoot(seamCase.standardError, root.path), run.standardError) << seamCase.name;
+    }
+}
+
+// The board's root holds `fbb`, not `FBB`, and its listing fails: at once,
+// or after every entry, the match among them. Either way the name may be in
+// the part that was never read, so the run tells the failure with the name
+// it could not find, and never lists through a spelling it half looked for.
+TEST(Failures, AListingThatFails)
+{
+    const std::string told = "tovla: errore 76 nell'apertura di @ROOT@/FBB: No such file or directory; @ROOT@ non si "
+                             "può elencare: Input/output error\n";
+    const SeamCase listingCases[] = {
+        {"a listing failing at its first entry", "",
+            [] {
+                systemCalls.readDirectory = [](DIR*) -> dirent* {
+                    errno = EIO;
+                    return nullptr;
+                };
+            },
+            notFound, told},
+        {"a listing failing after its last entry", "",
+            [] {
+                systemCalls.readDirectory = [](DIR* listing) {
+                    dirent* entry = ::readdir(listing);
+                    if (entry == nullptr)
+                        errno = EIO;
+                    return entry;
+                };
+            },
+            notFound, told},
+    };
+    for (const SeamCase& listingCase : listingCases) {
+        TemporaryRoot root;
+        root.writeFile("fbb/BIN/TOVLA.DAT", threeRecords);
+        InProcessRun run = runInProcess(listingCase, root.path);
+        EXPECT_TRUE(sameBytes(listingCase.standardOutput, run.standardOutput)) << listingCase.name;
+        EXPECT_EQ(withRoot(listingCase.standardError, root.path), run.standardError) << listingCase.name;
     }
 }
 

@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     });
-    systemCalls = SystemCalls{fakeOpen, fakeRead, fakeWrite, fakeClose, fakeAllocate};
+    systemCalls = SystemCalls{fakeOpen, fakeRead, fakeWrite, fakeClose, fakeAllocate, ::readdir};
     return 0;
 }
 

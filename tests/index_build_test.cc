@@ -484,7 +484,8 @@ TEST(TovlaIndex, OutputReplacesTheIndexWholeAndKeepsItsPermissions)
     EXPECT_NE(before.st_ino, after.st_ino);
 
     // The owner goes with the file too, where the writer may give it away.
-    if (geteuid() == 0) {
+    const bool mayGiveAway = geteuid() == 0 && whyNotAnotherUser().empty();
+    if (mayGiveAway) {
         ASSERT_EQ(0, chown(index.c_str(), 65534, 65534));
         ProgramRun asRoot = runIndexer({"build", "-o", index}, root, spreadsheetExport);
         EXPECT_EQ(0, asRoot.exitStatus);
@@ -510,6 +511,8 @@ TEST(TovlaIndex, OutputReplacesTheIndexWholeAndKeepsItsPermissions)
     struct stat created;
     stat((root.path + "/nuovo.dat").c_str(), &created);
     EXPECT_EQ(0644u & ~0022u, created.st_mode & 0644);
+    if (geteuid() == 0 && !mayGiveAway)
+        GTEST_SKIP() << "the owner was not tried: " << whyNotAnotherUser();
 }
 
 TEST(TovlaIndex, FilesThatCannotBeReadOrWrittenGiveTwo)

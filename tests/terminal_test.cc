@@ -125,6 +125,8 @@ struct Terminal {
                 FAIL() << "tmux is missing; .ci/run installs it";                                                      \
             GTEST_SKIP() << "tmux is not installed";                                                                   \
         }                                                                                                              \
+        if (!haveLocale(utf8Locale))                                                                                   \
+            GTEST_SKIP() << "this system has no locale " << utf8Locale << ", in which tmux and the tests draw";         \
     } while (false)
 
 const std::string headingRow = "   *  A R T I C O L O                                   Pagina Numero   Anno";
@@ -154,7 +156,7 @@ TEST(Terminal, ListingAsTheScreenShowsIt)
     REQUIRE_TMUX();
     TemporaryRoot root;
     root.writeFile("FBB/BIN/TOVLA.DAT", listingIndex);
-    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + " vus", "C.UTF-8");
+    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + " vus", utf8Locale);
     ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
 
     const std::vector<std::string> expected = {
@@ -205,7 +207,7 @@ TEST(Terminal, UsageScreenAndMissingIndex)
 {
     REQUIRE_TMUX();
     TemporaryRoot root;
-    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + "; " + shellQuoted(TOVLA_BINARY) + " dir", "C.UTF-8");
+    Terminal terminal(root, shellQuoted(TOVLA_BINARY) + "; " + shellQuoted(TOVLA_BINARY) + " dir", utf8Locale);
     ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
 
     std::vector<std::string> screen = terminal.screen();
@@ -236,7 +238,7 @@ struct KeyPrompt {
     }
 
     KeyPrompt(const TemporaryRoot& root, const std::string& command)
-        : terminal(root, command, "C.UTF-8")
+        : terminal(root, command, utf8Locale)
     {
     }
 
@@ -375,7 +377,7 @@ TEST(Terminal, NoKeyPromptWhenEitherStreamIsRedirected)
     TemporaryRoot root;
     root.writeFile("FBB/BIN/TOVLA.DAT", fatalIndex);
     std::string program = shellQuoted(TOVLA_FAILING_CLOSE_BINARY);
-    Terminal terminal(root, program + " vus < /dev/null; " + program + " vus > redirected", "C.UTF-8");
+    Terminal terminal(root, program + " vus < /dev/null; " + program + " vus > redirected", utf8Locale);
     ASSERT_TRUE(eventually([&] { return terminal.finished(); }));
 
     EXPECT_FALSE(terminal.shows("Premere"));

@@ -3,6 +3,7 @@
 #include "console/console_writer.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -42,6 +43,15 @@ bool namesOneOf(std::string_view entry, const std::vector<std::string>& names)
     return false;
 }
 
+// The builder's locale may name one that this system lacks, and then every
+// shell a test starts warns about it on standard error, which the tests
+// compare byte for byte. The children get one locale, the same on every
+// machine; a test that is about the locale sets its own.
+bool namesALocale(std::string_view entry)
+{
+    return entry.starts_with("LC_") || entry.starts_with("LANG=") || entry.starts_with("LANGUAGE=");
+}
+
 std::vector<std::string> environmentWith(
     const std::string& root, const std::vector<std::string>& unset, const std::vector<std::string>& set)
 {
@@ -51,9 +61,10 @@ std::vector<std::string> environmentWith(
         replaced.push_back(entry.substr(0, entry.find('=')));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (!namesOneOf(*entry, replaced))
+        if (!namesOneOf(*entry, replaced) && !namesALocale(*entry))
             environment.emplace_back(*entry);
     }
+    environment.push_back(std::string("LANG=") + utf8Locale);
     environment.push_back("TOVLA_ROOT=" + root);
     environment.push_back(std::string("TOVLA=") + TOVLA_BINARY);
     environment.push_back(std::string("TOVLA_CHECK=") + TOVLA_CHECK_BINARY);
@@ -267,4 +278,26 @@ std::string maskedAddresses(std::string bytes)
             bytes.replace(address, 9, "SSSS:OOOO");
     }
     return bytes;
+}
+
+bool haveLocale(const char* name)
+{
+    locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
+    if (locale == nullptr)
+        return false;
+    freelocale(locale);
+    return true;
+}
+
+std::string whyNotAnotherUser()
+{
+    static const std::string why = [] {
+        if (geteuid() != 0)
+            return std::string("not run as root");
+        ProgramRun run = runShell("exec setpriv --reuid=65534 --regid=65534 --clear-groups true 2>&1", "");
+        if (run.exitStatus == 0)
+            return std::string();
+        return "root cannot become user 65534 here (a user namespace?): " + run.standardOutput;
+    }();
+    return why;
 }

@@ -28,6 +28,19 @@ struct TemporaryRoot {
     std::string path;
 };
 
+/// The locale in which every process a test starts runs, whatever the
+/// builder's, unless the test sets another: a UTF-8 one, as the terminal
+/// tests draw in UTF-8.
+inline constexpr const char* utf8Locale = "C.UTF-8";
+
+/// Whether this system has the locale `name`.
+bool haveLocale(const char* name);
+
+/// Empty when this process may act as the unprivileged user 65534 (become
+/// it with setpriv, give it a file), as root may; otherwise why not: not
+/// root, or root of a user namespace that maps no other user.
+std::string whyNotAnotherUser();
+
 /// What one run of the built program gave.
 struct ProgramRun {
     std::string standardOutput;

@@ -8,6 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 using namespace std::string_literals;
@@ -169,6 +173,24 @@ TEST(Tovla, ControlBytesOfAPathAreShownOnTheOneLineOfStandardError)
     EXPECT_TRUE(sameBytes("Non trovo \\FBB\\BIN\\Tovla.DAT\r\n", run.standardOutput));
     EXPECT_EQ("tovla: errore 76 nell'apertura di " + root.path + "/a\\x0Ab\\x1B[1m\\x7F/FBB: No such file or directory\n",
         run.standardError);
+    EXPECT_EQ(0, run.exitStatus);
+}
+
+// An index past 2 GiB, all of it a hole after its one record and the Ctrl-Z
+// that ends the data, so that it costs no disk and no time: a 32-bit build
+// without a 64-bit off_t could not open it at all.
+TEST(Tovla, AnIndexOfMoreThanTwoGibibytes)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", "DIR a\r\n\x1A");
+    const std::string index = root.path + "/FBB/BIN/TOVLA.DAT";
+    std::error_code refused;
+    std::filesystem::resize_file(index, (std::uintmax_t{1} << 31) + 4096, refused);
+    if (refused)
+        GTEST_SKIP() << "the file system of " << root.path << " holds no file of 2 GiB: " << refused.message();
+    ProgramRun run = runProgram({"dir"}, root.path);
+    EXPECT_TRUE(sameBytes(heading + "   a\r\n" + trailer, run.standardOutput));
+    EXPECT_EQ("", run.standardError);
     EXPECT_EQ(0, run.exitStatus);
 }
 

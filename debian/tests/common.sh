@@ -13,9 +13,12 @@ else
   trap 'rm -rf "$scratch"' EXIT
 fi
 
-# The sample index the package installs, under its board root.
-sample_root=/usr/share/doc/tovla/examples
+# The sample index of the source tree, under its board root: the copy that
+# the package installs under /usr/share/doc is not there on a system that
+# leaves that directory out, as Debian's container images do.
+sample_root=$(pwd)/examples
 sample_index=$sample_root/FBB/BIN/TOVLA.DAT
+[ -f "$sample_index" ] || { echo "$0: run from the top of the source tree: no $sample_index" >&2; exit 1; }
 
 fail() {
   printf '%s: %s\n' "$test_name" "$*" >&2
