@@ -103,4 +103,4 @@ install(CODE [[
   configure_file("${tovlaNodeSource}/tovla-session@.service" "${tovlaNodeBuilt}/tovla-session@.service" @ONLY)
 ]])
 install(FILES "${nodeBuilt}/tovla-session@.service" "${nodeSource}/tovla-session.socket"
-  DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples/node")
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/tovla/node")

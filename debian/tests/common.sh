@@ -40,11 +40,13 @@ same_bytes() {
 # the way an FBB board runs a PG program: from DIRECTORY, its pg directory,
 # through /bin/sh, with standard input from /dev/null and standard output
 # to the file $scratch/answer, which the board then sends to the caller.
-# Fails unless it ends with status 0.
+# Fails unless it ends with status 0 within board_time_limit seconds: a
+# board waits for its programs, so one that hangs is a failure.
+board_time_limit=30
 run_as_board() {
   board_directory=$1
   shift
-  /bin/sh -c 'cd "$1" && shift && program=$1 && shift && "./$program" "$@" </dev/null' \
+  timeout "$board_time_limit" /bin/sh -c 'cd "$1" && shift && program=$1 && shift && "./$program" "$@" </dev/null' \
     run_as_board "$board_directory" "$@" >"$scratch/answer" \
     || fail "$* ended with status $? under the board"
 }
