@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,16 +83,42 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
     return pointers;
 }
 
+// How long a program a test runs may take before it is killed: every run
+// of the built programs here takes milliseconds, so a run that takes this
+// long hangs, and the test is to fail, not to wait for ever.
+constexpr int childTimeLimitMilliseconds = 60'000;
+
 // Reads both pipes to their ends at once, so that neither child stream can
-// fill up and stall the child while the other is being read.
-void collect(int outputPipe, int errorPipe, ProgramRun& run)
+// fill up and stall the child while the other is being read. A child still
+// writing at the time limit is killed, and the pipes are given up even if
+// a process it started holds them open; the run then tells so on its
+// standard error.
+void collect(int outputPipe, int errorPipe, pid_t child, ProgramRun& run)
 {
     pollfd streams[2] = {{outputPipe, POLLIN, 0}, {errorPipe, POLLIN, 0}};
     std::string* targets[2] = {&run.standardOutput, &run.standardError};
     int open = 2;
     char chunk[65536];
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
     while (open > 0) {
-        if (poll(streams, 2, -1) < 0)
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        int ready = elapsed >= childTimeLimitMilliseconds
+            ? 0
+            : poll(streams, 2, static_cast<int>(childTimeLimitMilliseconds - elapsed));
+        if (ready == 0) {
+            if (child > 0)
+                kill(child, SIGKILL);
+            for (pollfd& stream : streams) {
+                if (stream.fd >= 0)
+                    close(stream.fd);
+            }
+            run.standardError += "\n(killed: still running after the tests' time limit)\n";
+            return;
+        }
+        if (ready < 0)
             continue;
         for (int index = 0; index < 2; ++index) {
             if (streams[index].fd < 0 || streams[index].revents == 0)
@@ -145,7 +173,7 @@ ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::s
     close(errorPipe[1]);
 
     ProgramRun run;
-    collect(outputPipe[0], errorPipe[0], run);
+    collect(outputPipe[0], errorPipe[0], child, run);
     if (child < 0)
         return run;
     int status = 0;
