@@ -230,6 +230,7 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
         if (opensWith(line, code)) {
             found = line;
             recordBytes += length;
+            lastLineEndLone = next == end + 1;
             position = next;
             scanWord = word;
             scanBits = bits;
@@ -346,7 +347,8 @@ std::string_view LineReader::gatherLine()
             // inside it, say) is handed out where it stands, without a copy.
             if (found && lineLength == 0 && !blockHasNul && !afterLineFeed && position + span + 1 < count) {
                 position += span + 1;
-                if (block[position] == '\n')
+                lastLineEndLone = block[position] != '\n';
+                if (!lastLineEndLone)
                     ++position;
                 if (span > maximumLineLength) {
                     drop(start + maximumLineLength, span - maximumLineLength);
@@ -368,13 +370,15 @@ std::string_view LineReader::gatherLine()
         }
         // The byte after a line-ending CR: an LF belongs to the line end,
         // anything else begins the next line.
-        if ((position < count || refill()) && block[position] == '\n')
+        lastLineEndLone = !((position < count || refill()) && block[position] == '\n');
+        if (!lastLineEndLone)
             ++position;
         return std::string_view(line.get(), lineLength);
     }
     // Only a line that runs to the end of the data ends without a CR, and
     // no line comes after it until the data goes on past a Ctrl-Z.
     lastLineOpen = true;
+    lastLineEndLone = false;
     return std::string_view(line.get(), lineLength);
 }
 

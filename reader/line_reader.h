@@ -77,6 +77,9 @@ public:
     /// handed out has no line end, and a Ctrl-Z that ended the data stands
     /// on that line rather than on the next.
     bool endedInsideLine() const { return lastLineOpen; }
+    /// Whether the last line handed out ended at a CR with no LF after it,
+    /// which an index written anew would end with CR LF.
+    bool lineEndedByLoneCarriageReturn() const { return lastLineEndLone; }
     /// Closes the file; the reader cannot be used afterwards.
     void close();
 
@@ -150,4 +153,5 @@ private:
     /// Whether a line ran to the end of the data, since the last Ctrl-Z
     /// passed.
     bool lastLineOpen = false;
+    bool lastLineEndLone = false;
 };

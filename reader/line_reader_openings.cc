@@ -120,7 +120,8 @@ bool LineReader::takeOpeningLines(std::string_view code, std::string_view& found
         // No line on this road is too long.
         found = std::string_view(bytes + start, end - start);
         recordBytes += found.size();
-        position = end + 1 + (bytes[end + 1] == '\n');
+        lastLineEndLone = bytes[end + 1] != '\n';
+        position = end + 1 + !lastLineEndLone;
         return true;
     }
 }

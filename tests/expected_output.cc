@@ -43,10 +43,12 @@ ReferenceLines readOneByteAtATime(std::string_view bytes)
     while (position < data.size()) {
         std::string line;
         bool afterLineFeed = false;
+        bool loneCarriageReturn = false;
         while (position < data.size()) {
             char byte = data[position++];
             if (byte == '\r' && !afterLineFeed) {
-                if (position < data.size() && data[position] == '\n')
+                loneCarriageReturn = !(position < data.size() && data[position] == '\n');
+                if (!loneCarriageReturn)
                     ++position;
                 break;
             }
@@ -59,6 +61,7 @@ ReferenceLines readOneByteAtATime(std::string_view bytes)
             }
         }
         reading.lines.push_back(line);
+        reading.loneCarriageReturns.push_back(loneCarriageReturn);
     }
     return reading;
 }

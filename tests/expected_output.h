@@ -36,6 +36,8 @@ inline constexpr std::string_view expectedNotFound = "Non trovo \\FBB\\BIN\\Tovl
 /// time; `tooLong` when a line of 32,767 bytes or more stopped the reading.
 struct ReferenceLines {
     std::vector<std::string> lines;
+    /// For each line, whether it ended at a CR with no LF after it.
+    std::vector<bool> loneCarriageReturns;
     bool tooLong = false;
 };
 

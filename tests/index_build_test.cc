@@ -906,6 +906,7 @@ TEST(TovlaIndex, TransliterationComesBeforeTheBlanksAreTrimmed)
 TEST(TovlaIndex, TableWarnsOfEveryByteThatWillNotComeBack)
 {
     TemporaryRoot root;
+    const std::string record = recordLine.substr(0, recordLine.size() - 2);
     struct Case {
         const char* name;
         std::string index;
@@ -915,8 +916,12 @@ TEST(TovlaIndex, TableWarnsOfEveryByteThatWillNotComeBack)
         {"a Ctrl-Z at the end", recordLine + "\x1A", "2: avviso: un Ctrl-Z chiude i dati: la tabella non lo riporta\n"},
         {"a NUL byte in a record", std::string("DIR Yagi\0", 9) + recordLine.substr(8),
             "1: avviso: byte NUL, che tovla non mostra: la tabella non li riporta\n"},
-        {"no line end after the last line", recordLine.substr(0, recordLine.size() - 2),
+        {"no line end after the last line", record,
             "1: avviso: l'ultima riga non ha il suo a capo: l'indice scritto dalla tabella sì\n"},
+        {"lines ended by a lone CR, told once", recordLine + record + "\r" + record + "\r" + recordLine,
+            "2: avviso: riga chiusa da un CR senza LF: l'indice scritto dalla tabella chiude ogni riga con CR LF\n"},
+        {"a lone CR at the end of the data", recordLine + record + "\r",
+            "2: avviso: riga chiusa da un CR senza LF: l'indice scritto dalla tabella chiude ogni riga con CR LF\n"},
     };
     for (const Case& testCase : cases) {
         root.writeFile("i.dat", testCase.index);

@@ -19,6 +19,8 @@ using namespace std::string_literals;
 struct Reading {
     std::vector<std::string> lines;
     std::optional<int> errorNumber;
+    /// For each line, whether it ended at a CR with no LF after it.
+    std::vector<bool> loneCarriageReturns = {};
 };
 
 // With a code, the lines the reader gives when asked for those that open
@@ -33,8 +35,10 @@ Reading readAll(const std::string& bytes, std::optional<std::string_view> code =
         LineReader reader(BeforeRead{}, files);
         reader.open(root.path + "/index", code.value_or(std::string_view()));
         std::string_view line;
-        while (code ? reader.readWantedLine(line) : !reader.atEnd())
+        while (code ? reader.readWantedLine(line) : !reader.atEnd()) {
             reading.lines.emplace_back(code ? line : reader.readLine());
+            reading.loneCarriageReturns.push_back(reader.lineEndedByLoneCarriageReturn());
+        }
         reader.close();
     } catch (const RunError& error) {
         reading.errorNumber = error.errorNumber;
@@ -47,7 +51,7 @@ Reading readAll(const std::string& bytes, std::optional<std::string_view> code =
 Reading referenceReading(const std::string& bytes)
 {
     ReferenceLines reference = readOneByteAtATime(bytes);
-    Reading reading{reference.lines, std::nullopt};
+    Reading reading{reference.lines, std::nullopt, reference.loneCarriageReturns};
     if (reference.tooLong)
         reading.errorNumber = 5;
     return reading;
@@ -168,6 +172,7 @@ TEST(LineReader, SameLinesAsReadingOneByteAtATime)
         Reading expected = referenceReading(bytes);
         Reading actual = readAll(bytes);
         ASSERT_EQ(expected.lines, actual.lines) << "round " << round;
+        ASSERT_EQ(expected.loneCarriageReturns, actual.loneCarriageReturns) << "round " << round;
         ASSERT_EQ(expected.errorNumber, actual.errorNumber) << "round " << round;
     }
 }
@@ -212,9 +217,11 @@ Reading referenceOpeningWith(const std::string& bytes, std::string_view code)
 {
     Reading all = referenceReading(bytes);
     Reading reading{{}, all.errorNumber};
-    for (const std::string& line : all.lines) {
-        if (line.starts_with(code))
-            reading.lines.push_back(line);
+    for (std::size_t index = 0; index < all.lines.size(); ++index) {
+        if (all.lines[index].starts_with(code)) {
+            reading.lines.push_back(all.lines[index]);
+            reading.loneCarriageReturns.push_back(all.loneCarriageReturns[index]);
+        }
     }
     return reading;
 }
@@ -236,7 +243,10 @@ TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
             bytes += pieces[std::uniform_int_distribution<std::size_t>(0, lastPiece)(random)];
         if (round % 5 == 1 && !bytes.empty())
             bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
-        ASSERT_EQ(referenceOpeningWith(bytes, "VUS").lines, readAll(bytes, "VUS").lines) << "round " << round;
+        Reading expected = referenceOpeningWith(bytes, "VUS");
+        Reading actual = readAll(bytes, "VUS");
+        ASSERT_EQ(expected.lines, actual.lines) << "round " << round;
+        ASSERT_EQ(expected.loneCarriageReturns, actual.loneCarriageReturns) << "round " << round;
     }
 
     // Blocks of little else than line ends, and lines that hold a CR every
@@ -264,6 +274,7 @@ TEST(LineReader, LinesOpeningWithTheCodeAreThoseReadingOneByteAtATimeFinds)
         Reading expected = referenceOpeningWith(bytes, "VUS");
         Reading actual = readAll(bytes, "VUS");
         EXPECT_EQ(expected.lines, actual.lines) << bytes.size();
+        EXPECT_EQ(expected.loneCarriageReturns, actual.loneCarriageReturns) << bytes.size();
         EXPECT_EQ(expected.errorNumber, actual.errorNumber) << bytes.size();
     }
 }
@@ -322,6 +333,7 @@ TEST(LineReader, EveryRecordMixListsWhatReadingOneByteAtATimeFinds)
             Reading expected = referenceReading(variant);
             Reading actual = readAll(variant);
             EXPECT_EQ(expected.lines, actual.lines) << mix.name;
+            EXPECT_EQ(expected.loneCarriageReturns, actual.loneCarriageReturns) << mix.name;
             EXPECT_EQ(expected.errorNumber, actual.errorNumber) << mix.name;
 
             TemporaryRoot root;

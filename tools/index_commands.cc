@@ -232,10 +232,17 @@ int writeTable(const IndexRequest& request, const FileCalls& calls)
     RecordFields fields;
     std::string row;
     std::vector<std::string> warnings;
+    // An index of lines ended by CR alone has many: the first tells of all.
+    bool toldLoneCarriageReturn = false;
     while (!reader.atEnd()) {
         dropped = DroppedCount{};
         std::string_view line = reader.readLine();
         ++lineNumber;
+        if (reader.lineEndedByLoneCarriageReturn() && !toldLoneCarriageReturn) {
+            tellFinding(path, lineNumber, false,
+                "riga chiusa da un CR senza LF: l'indice scritto dalla tabella chiude ogni riga con CR LF");
+            toldLoneCarriageReturn = true;
+        }
         if (dropped.otherBytes > 0)
             tellFinding(path, lineNumber, false,
                 "riga di più di " + std::to_string(maximumLineLength)
