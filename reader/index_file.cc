@@ -14,16 +14,6 @@
 
 namespace {
 
-// The path of `name` inside `directory`.
-std::string childPath(const std::string& directory, std::string_view name)
-{
-    std::string path = directory;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
 // The entry of `directory` whose name is `name` without regard to case, the
 // bytewise smallest when several are; the exact name when none is, so that
 // the caller's next step reports what is missing. `listingError` is why the
@@ -91,6 +81,15 @@ void refuseUnlessRegular(const struct stat& status, const std::string& path)
 }
 
 } // namespace
+
+std::string childPath(const std::string& directory, std::string_view name)
+{
+    std::string path = directory;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
 
 std::string pathIgnoringCase(const std::string& directory, std::string_view name)
 {

@@ -17,6 +17,9 @@ struct OpenFiles {
 /// The name of the article index in FBB/BIN, in the case that wins.
 inline constexpr std::string_view articleIndexName = "TOVLA.DAT";
 
+/// The path of the entry `name` of `directory`, with one slash between.
+std::string childPath(const std::string& directory, std::string_view name);
+
 /// The path of the file named `name` in `directory` as the board finds it:
 /// the exact name when it is there, otherwise the bytewise smallest name
 /// equal to it without regard to case, the exact path when none is.

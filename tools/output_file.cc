@@ -35,11 +35,6 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string childPath(const std::string& directory, std::string_view name)
-{
-    return (directory == "/" ? "" : directory) + "/" + std::string(name);
-}
-
 // A failure of `call` with the reason in words of our own.
 RunError failure(FailedCall call, int systemError, const std::string& doing)
 {
