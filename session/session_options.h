@@ -26,6 +26,13 @@ struct SessionOptions {
     /// A write that finds no room for this long ends the session
     /// (--write-timeout).
     SessionClock::duration writeTime = std::chrono::seconds(60);
+    /// The bit rate of the user's radio link (--rate), from which the
+    /// session reckons when what it has handed to the node can have reached
+    /// the user.
+    unsigned rate = 1200;
+    /// The most requests answered in a minute (--requests); one more ends
+    /// the session, as a loop with the node would otherwise run unbounded.
+    unsigned requestsPerMinute = 30;
     /// The settings file of the board programs (--settings).
     std::string settingsPath = TOVLA_SETTINGS_FILE;
     bool help = false;
