@@ -317,21 +317,25 @@ for settings_file do
   printf '%s\n%s\n%s\n%s\n' "${TOVLA_ROOT+set}" "${TOVLA_ROOT-}" "${TOVLA_LOG+set}" "${TOVLA_LOG-}"
 done
 )");
-    std::string command = "exec sh '" + root.path + "/read.sh' '" TOVLA_SOURCE_DIR "/board/fbb/common.sh'";
-    for (const std::string& path : paths)
-        command += " '" + path + "'";
-    ProgramRun run = runShell(command, root.path);
-    ASSERT_EQ(0, run.exitStatus) << run.standardError;
-    std::istringstream output(run.standardOutput);
-    for (const SettingsLine& line : settingsLines()) {
-        std::string rootSet, rootValue, logSet, logValue;
-        std::getline(output, rootSet);
-        std::getline(output, rootValue);
-        std::getline(output, logSet);
-        std::getline(output, logValue);
-        std::optional<std::string> rootTaken = rootSet.empty() ? std::nullopt : std::optional(rootValue);
-        std::optional<std::string> logTaken = logSet.empty() ? std::nullopt : std::optional(logValue);
-        EXPECT_EQ(line.gives, taken(rootTaken, logTaken)) << line.line;
+    // The board's scripts run under /bin/sh, which is dash on Debian and
+    // bash on other systems; both in the tests' UTF-8 locale.
+    for (std::string shell : {"sh", "bash"}) {
+        std::string command = "exec " + shell + " '" + root.path + "/read.sh' '" TOVLA_SOURCE_DIR "/board/fbb/common.sh'";
+        for (const std::string& path : paths)
+            command += " '" + path + "'";
+        ProgramRun run = runShell(command, root.path);
+        ASSERT_EQ(0, run.exitStatus) << shell << ": " << run.standardError;
+        std::istringstream output(run.standardOutput);
+        for (const SettingsLine& line : settingsLines()) {
+            std::string rootSet, rootValue, logSet, logValue;
+            std::getline(output, rootSet);
+            std::getline(output, rootValue);
+            std::getline(output, logSet);
+            std::getline(output, logValue);
+            std::optional<std::string> rootTaken = rootSet.empty() ? std::nullopt : std::optional(rootValue);
+            std::optional<std::string> logTaken = logSet.empty() ? std::nullopt : std::optional(logValue);
+            EXPECT_EQ(line.gives, taken(rootTaken, logTaken)) << shell << ": " << line.line;
+        }
     }
 }
 
