@@ -108,11 +108,7 @@ SessionSettings readSettingsFile(const char* path)
 // connection, so this is where such a session's lines end up.
 void writeSystemLog(std::string_view line)
 {
-    static const bool opened = [] {
-        ::openlog("tovla-session", LOG_PID, LOG_DAEMON);
-        return true;
-    }();
-    (void)opened;
+    ::openlog("tovla-session", LOG_PID, LOG_DAEMON);
     ::syslog(LOG_INFO, "%.*s", static_cast<int>(line.size()), line.data());
 }
 
