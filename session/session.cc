@@ -168,7 +168,7 @@ struct Session {
     {
         std::string call = checkedCallsign(line);
         if (call.empty()) {
-            log.write("nominativo non valido: " + std::string(line));
+            log.write("nominativo non valido:", line);
             return;
         }
         log.caller = call;
@@ -205,7 +205,7 @@ int runSession(const SessionOptions& commandLine)
     if (options.call) {
         std::string call = checkedCallsign(*options.call);
         if (call.empty())
-            log.write("nominativo non valido: " + *options.call);
+            log.write("nominativo non valido:", *options.call);
         else
             log.caller = call;
     }

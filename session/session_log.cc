@@ -46,9 +46,10 @@ std::string timeStamp()
     return text;
 }
 
-// The bytes a line of the log shows by their value: besides the control
-// bytes, those from 0x80 up, which a reader in some character set would
-// take for a line end (NEL, U+2028) or a quote of its own, and the quote.
+// The bytes of what the user sent that a line of the log shows by their
+// value: besides the control bytes, those from 0x80 up, which a reader in
+// some character set would take for a line end (NEL, U+2028) or a quote of
+// its own, and the quote.
 bool isShownInLog(unsigned char byte)
 {
     return isControlByte(byte) || byte >= 0x80 || byte == '"';
@@ -129,7 +130,7 @@ void SessionLog::writeLine(std::string_view text, std::optional<std::string_view
     line += ' ';
     line += visibleText(caller, isShownInLog);
     line += ' ';
-    line += visibleText(text, isShownInLog);
+    line += visibleText(text);
     if (quoted) {
         line += " \"";
         line += visibleText(*quoted, isShownInLog);

@@ -34,10 +34,11 @@ SessionSettings readSettingsFile(const char* path);
 void writeSystemLog(std::string_view line);
 
 /// The log the session writes: one line per event, with the time, the
-/// caller and the text. The caller and the text show each control byte,
-/// each byte from 0x80 up and the double quote as tovla shows a control
-/// byte (\x0A, \xE8, \x22), so that nothing a user sends can make a line
-/// or a quote of its own, whatever character set the log is read in.
+/// caller and the text. The session's own text and tovla's lines show each
+/// control byte as tovla shows one (\x0A); what the user sent, the caller
+/// included, shows each byte from 0x80 up and the double quote that way
+/// too (\xE8, \x22), so that nothing a user sends can make a line or a
+/// quote of its own, whatever character set the log is read in.
 struct SessionLog {
     /// The file the lines go to; empty, there is none.
     std::string path;
@@ -55,8 +56,8 @@ struct SessionLog {
     /// standard error, as the board's scripts do, or for the system's log
     /// when standard error is the connection.
     void write(std::string_view text) const;
-    /// Writes one line with `text`, a blank and `quoted` between double
-    /// quotes, the only quotes of a line that are not shown as \x22.
+    /// Writes one line with `text`, a blank and `quoted`, what the user
+    /// sent, between double quotes.
     void write(std::string_view text, std::string_view quoted) const;
 
 private:

@@ -172,7 +172,7 @@ std::vector<std::string> logLinesWithoutTime(const std::string& path)
     return lines;
 }
 
-TEST(SessionLog, ShowsEveryByteOutsidePrintableAsciiAndQuotes)
+TEST(SessionLog, ShowsWhatTheUserSentWithNoLineOrQuoteOfItsOwn)
 {
     TemporaryRoot root;
     SessionLog log;
@@ -180,13 +180,15 @@ TEST(SessionLog, ShowsEveryByteOutsidePrintableAsciiAndQuotes)
     log.caller = "IK0USR";
     log.write("richiesta", "a\"b\xE8\xC2\x85\r\n\x1B[2J\x7F\\ok");
     log.write("richiesta", "");
-    log.write("nominativo non valido: x\"y\xE2\x80\xA8z");
+    log.write("nominativo non valido:", "x\"y\xE2\x80\xA8z");
+    log.write("tovla: errore 75 nell'apertura di /srv/caff\xC3\xA8: non \xC3\xA8 un file \"regolare\"\r");
     log.caller = "N0\"CALL\x85";
     log.write("uscita");
     EXPECT_EQ((std::vector<std::string>{
                   R"(IK0USR richiesta "a\x22b\xE8\xC2\x85\x0D\x0A\x1B[2J\x7F\ok")",
                   R"(IK0USR richiesta "")",
-                  R"(IK0USR nominativo non valido: x\x22y\xE2\x80\xA8z)",
+                  R"(IK0USR nominativo non valido: "x\x22y\xE2\x80\xA8z")",
+                  "IK0USR tovla: errore 75 nell'apertura di /srv/caff\xC3\xA8: non \xC3\xA8 un file \"regolare\"\\x0D",
                   R"(N0\x22CALL\x85 uscita)",
               }),
         logLinesWithoutTime(log.path));
@@ -210,9 +212,9 @@ TEST(SessionLog, GoesToTheSystemLogOnlyWhereStandardErrorIsTheConnection)
         log.path = unwritable;
         log.standardErrorIsConnection = true;
         testing::internal::CaptureStderr();
-        log.write("fine: \"x\"");
+        log.write("richiesta", "x");
         EXPECT_EQ("", testing::internal::GetCapturedStderr()) << unwritable;
-        EXPECT_EQ(std::vector<std::string>{R"(- fine: \x22x\x22)"}, lines) << unwritable;
+        EXPECT_EQ(std::vector<std::string>{R"(- richiesta "x")"}, lines) << unwritable;
         lines.clear();
 
         log.standardErrorIsConnection = false;
