@@ -16,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -616,6 +618,35 @@ TEST(TovlaIndex, OptionsOfACommandLineTool)
     root.writeFile("-t.csv", spreadsheetExport);
     ProgramRun dashed = runShell("cd '" + root.path + "' && timeout 60 '" TOVLA_INDEX_BINARY "' build -- -t.csv", root.path);
     EXPECT_TRUE(sameBytes(spreadsheetIndex, dashed.standardOutput));
+}
+
+TEST(TovlaIndex, CommandLineTakesTheUsualSpellings)
+{
+    TemporaryRoot root;
+    root.writeFile("a.csv", spreadsheetExport);
+    const std::string table = root.path + "/a.csv";
+    const std::string index = root.path + "/i.dat";
+    const std::vector<std::string> cases[] = {
+        {"build", table, "-o", index},
+        {"build", "-o" + index, table},
+        {"build", "--output=" + index, table},
+        {"build", table, "--out", index},
+        {"build", "--char=UTF-8", "--output", index, "--", table},
+        {"build", "--charset", "utf8", "--translit", "-o", index, table},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::remove(index.c_str());
+        ProgramRun run = runIndexer(arguments, root);
+        EXPECT_EQ("", run.standardError) << arguments[2];
+        EXPECT_EQ(0, run.exitStatus) << arguments[2];
+        EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index))) << arguments[2];
+    }
+    // The names of the character sets as people write them.
+    for (const char* name : {"UTF-8", "utf8", "CP1252", "cp1252", "windows1252", "latin1", "Latin-1", "ISO-8859-1"}) {
+        ProgramRun run = runIndexer({"build", "--charset", name, "-o", index}, root, header + recordRow);
+        EXPECT_EQ("", run.standardError) << name;
+        EXPECT_EQ(0, run.exitStatus) << name;
+    }
 }
 
 std::size_t entriesIn(const std::string& directory)

@@ -1,5 +1,9 @@
 #include "tools/table_charset.h"
 
+#include "text/ascii_text.h"
+
+#include <span>
+
 namespace {
 
 // Windows-1252's bytes 80 to 9F; the five it leaves unused stand for the
@@ -109,4 +113,26 @@ std::size_t decodeTable(TableCharset charset, std::string_view bytes, bool last,
         index = bytes.size();
     }
     return index;
+}
+
+bool charsetNamed(std::string_view given, TableCharset& charset)
+{
+    for (const auto& names : {std::span<const CharsetName>(charsetNames), std::span<const CharsetName>(charsetAliases)}) {
+        for (const CharsetName& entry : names) {
+            if (sameIgnoringCase(entry.name, given)) {
+                charset = entry.charset;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string_view charsetName(TableCharset charset)
+{
+    for (const CharsetName& entry : charsetNames) {
+        if (entry.charset == charset)
+            return entry.name;
+    }
+    return "utf-16";
 }
