@@ -762,6 +762,83 @@ TEST(TovlaIndex, OutputNeverMakesASecondIndexBesideTheOne)
     EXPECT_EQ(1u, entriesIn(bin));
 }
 
+TEST(TovlaIndex, OutputThroughALinkToAnotherSpellingReplacesTheFileItNames)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/tovla.dat", recordLine);
+    std::string bin = root.path + "/FBB/BIN";
+    ASSERT_EQ(0, symlink("tovla.dat", (bin + "/TOVLA.DAT").c_str()));
+    for (const char* name : {"TOVLA.DAT", "tovla.dat"}) {
+        root.writeFile("FBB/BIN/tovla.dat", recordLine);
+        ProgramRun run = runIndexer({"build", "-o", bin + "/" + name}, root, spreadsheetExport);
+        EXPECT_EQ("", run.standardError) << name;
+        EXPECT_EQ(0, run.exitStatus) << name;
+        EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(bin + "/tovla.dat"))) << name;
+        struct stat status;
+        ASSERT_EQ(0, lstat((bin + "/TOVLA.DAT").c_str(), &status));
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << name;
+        EXPECT_EQ(2u, entriesIn(bin)) << name;
+    }
+    // A table is no index: any spelling is the sysop's to choose.
+    ProgramRun table = runIndexer({"table", "-o", bin + "/Tovla.Dat"}, root);
+    EXPECT_EQ("", table.standardError);
+    EXPECT_EQ(0, table.exitStatus);
+    EXPECT_TRUE(readWholeFile(bin + "/Tovla.Dat").starts_with("codice;titolo;pagina;numero;anno\r\n"));
+}
+
+TEST(TovlaIndex, OutputNeverMakesAnIndexInAFolderOfAnotherCase)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+    root.makeDirectory("fbb/bin");
+    root.makeDirectory("FBB/bin");
+    std::string read = root.path + "/FBB/BIN/TOVLA.DAT";
+    struct Case {
+        std::string directory;
+        std::string output;
+        std::string read;
+    } const cases[] = {
+        {root.path, root.path + "/fbb/bin/TOVLA.DAT", read},
+        {root.path, root.path + "/FBB/bin/tovla.dat", read},
+        {root.path, "fbb/bin/TOVLA.DAT", "./FBB/BIN/TOVLA.DAT"},
+        {root.path + "/fbb/bin", "TOVLA.DAT", read},
+    };
+    for (const Case& testCase : cases) {
+        root.writeFile("t.csv", spreadsheetExport);
+        ProgramRun run = runShell("cd '" + testCase.directory + "' && exec timeout 60 '" TOVLA_INDEX_BINARY
+                                  "' build '" + root.path + "/t.csv' -o '" + testCase.output + "'",
+            root.path);
+        EXPECT_EQ("tovla-index: errore 75 nella scrittura di " + testCase.output + ": tovla legge " + testCase.read
+                + ", non questo: scrivere l'indice in quello\n",
+            run.standardError)
+            << testCase.output;
+        EXPECT_EQ(2, run.exitStatus) << testCase.output;
+        EXPECT_EQ(0u, entriesIn(root.path + "/fbb/bin")) << testCase.output;
+        EXPECT_TRUE(sameBytes(recordLine, readWholeFile(read))) << testCase.output;
+    }
+    ProgramRun right = runIndexer({"build", root.path + "/t.csv", "-o", read}, root);
+    EXPECT_EQ(0, right.exitStatus) << right.standardError;
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(read)));
+}
+
+TEST(TovlaIndex, OutputTakesTheLongestNamesAFolderHolds)
+{
+    TemporaryRoot root;
+    root.makeDirectory("d");
+    for (std::size_t length : {247u, 248u, 250u, 255u}) {
+        std::string output = root.path + "/d/" + std::string(length - 4, 'i') + ".dat";
+        for (const char* command : {"build", "table"}) {
+            root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
+            ProgramRun run = runIndexer({command, "-o", output}, root, spreadsheetExport);
+            EXPECT_EQ("", run.standardError) << length << command;
+            EXPECT_EQ(0, run.exitStatus) << length << command;
+            EXPECT_FALSE(readWholeFile(output).empty()) << length << command;
+            EXPECT_EQ(1u, entriesIn(root.path + "/d")) << length << command;
+            std::remove(output.c_str());
+        }
+    }
+}
+
 TEST(TovlaIndex, ATemporaryFileLeftByAKilledRunIsNamed)
 {
     TemporaryRoot root;
@@ -779,7 +856,7 @@ TEST(TovlaIndex, ATemporaryFileLeftByAKilledRunIsNamed)
 
 TEST(TovlaIndex, ASignalDuringOutputLeavesTheOldIndexAndNothingElse)
 {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         TemporaryRoot root;
         root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
         std::string bin = root.path + "/FBB/BIN";

@@ -133,7 +133,7 @@ int buildIndex(const IndexRequest& request, const FileCalls& calls)
     std::string name = request.input.empty() ? "-" : request.input;
     TableFile table(calls, name);
     OutputFile output;
-    openOutputFile(calls, OutputTarget{request.output, true, table.known ? &table.status : nullptr}, output);
+    openOutputFile(calls, OutputTarget{request.output, true, table.known ? &table.status : nullptr, true}, output);
     tellLeftovers(output);
     CsvReader reader(TableInput{calls.read, table.descriptor}, request.charset);
 
