@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 /// The character sets a table may come in. A spreadsheet's default export
@@ -41,6 +42,13 @@ bool charsetNamed(std::string_view given, TableCharset& charset);
 
 /// The name of `charset` as `charsetNames` gives it; UTF-16 as "utf-16".
 std::string_view charsetName(TableCharset charset);
+
+/// The character that windows-1252 gives the byte `byte`.
+char32_t windows1252Character(unsigned char byte);
+
+/// The bytes that a table in the single-byte `charset` held, given the
+/// UTF-8 it was read as.
+std::string bytesAsRead(TableCharset charset, std::string_view utf8);
 
 /// The most bytes of UTF-8 that one byte of a table in any set becomes.
 inline constexpr std::size_t mostUtf8PerByte = 3;
