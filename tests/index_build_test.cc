@@ -1010,6 +1010,10 @@ TEST(TovlaIndex, ATableOfTheWrongKindIsToldInOneLine)
             "1: errore: manca l'intestazione: la prima riga è già un articolo (colonna 1: \"DIR\"); aggiungere in "
             "cima la riga \"codice;titolo;pagina;numero;anno\"\n" + notWritten,
             1},
+        {"a header with a column that opens like a code", {}, "codice;titolo;pagina;numero;direttore\r\n" + recordRow,
+            "1: errore: intestazione: colonna \"direttore\" sconosciuta (le colonne: codice, titolo, pagina, numero, "
+            "anno)\n1: errore: intestazione: manca la colonna \"anno\"\n" + notWritten,
+            1},
         {"UTF-16 without its byte-order mark", {}, utf16,
             "1: errore: intestazione, colonna 1: byte 00 tra le lettere: la tabella è in UTF-16 senza byte-order "
             "mark; esportarla di nuovo in UTF-8, o in UTF-16 con il suo byte-order mark\n" + notWritten,

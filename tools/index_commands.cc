@@ -235,7 +235,7 @@ std::string headerDiagnosis(const std::vector<std::string>& fields, char separat
         for (char byte : fields[field])
             if (byte != ' ' && byte != '\t')
                 code += upperAscii(byte);
-        if (codeOf(code + " ") != CategoryTable.size()) {
+        if (code.size() == codeLength && codeOf(code) != CategoryTable.size()) {
             std::string row = tableHeaderRow(separator);
             return "manca l'intestazione: la prima riga è già un articolo (" + columnOfField(nullptr, field) + ": "
                 + quotedCell(fields[field]) + "); aggiungere in cima la riga "
