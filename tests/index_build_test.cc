@@ -1039,6 +1039,11 @@ TEST(TovlaIndex, ATableOfTheWrongKindIsToldInOneLine)
                 + "…\" non sta nelle sue colonne (al più 6 cifre)\n"
                   "tovla-index: righe con errori: 1; l'indice non è stato scritto\n",
             1},
+        {"more characters the page lacks than a message lists", {}, header + "DIR;一二三四五六七八九十百千万亿;1;2;3\r\n",
+            "2: errore: colonna \"titolo\": caratteri che la code page 437 non ha: U+4E00 (一), U+4E8C (二), U+4E09 "
+            "(三), U+56DB (四), U+4E94 (五), U+516D (六), U+4E03 (七), U+516B (八), U+4E5D (九), U+5341 (十), U+767E "
+            "(百), U+5343 (千) e altri 2\ntovla-index: righe con errori: 1; l'indice non è stato scritto\n",
+            1},
         {"a row longer than any record", {}, header + "DIR;" + std::string(200000, 'x') + ";1;2;3\r\n" + recordRow,
             "2: errore: colonna \"titolo\": riga di oltre 131064 byte o di oltre 1024 campi, più di quanto ne stia in "
             "un record: il file non è la tabella degli articoli, o un campo ha perso le sue virgolette di chiusura\n"
