@@ -115,7 +115,13 @@ log_lines() {
 # a signal, which would leave a listing cut short with no word said, is
 # logged with the signal's name. The program runs in a subshell of its own,
 # which keeps the shell's own word on such an end ("Killed") out of the log.
-# Always returns 0.
+# Two descriptors carry what the pipe into the log cannot: 3 is this
+# function's standard output, where the program's standard output goes past
+# the command substitution that captures the status, and 4 is that
+# substitution's own output, by which the status leaves the pipeline (a
+# pipeline's status is its last command's, here the log's). Neither is left
+# open in the program or in the log's reader, which would keep the pipe or
+# the listing's reader waiting. Always returns 0.
 run_program() {
   run_caller=$1
   shift
