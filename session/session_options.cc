@@ -1,5 +1,7 @@
 #include "session/session_options.h"
 
+#include "tools/command_line.h"
+
 #include <getopt.h>
 
 #include <array>
@@ -88,10 +90,15 @@ std::vector<const OptionRow*> rowsNamedBy(std::string_view argument)
     return rows;
 }
 
+// What is wrong with an argument that getopt_long did not take: an option
+// given a value it takes none of, an abbreviation of more than one, or
+// none at all.
 std::string unknownOption(std::string_view argument)
 {
     if (argument.starts_with("--") && argument.size() > 2) {
         std::vector<const OptionRow*> rows = rowsNamedBy(argument);
+        if (rows.size() == 1 && argument.find('=') != std::string_view::npos)
+            return std::string("--") + rows.front()->name + " non vuole un valore";
         if (rows.size() > 1) {
             std::string problem = "opzione ambigua: " + std::string(argument) + " (";
             for (const OptionRow* row : rows)
@@ -210,43 +217,34 @@ std::optional<SessionClock::duration> secondsNamed(std::string_view text)
 
 std::string readSessionOptions(std::span<const char* const> arguments, SessionOptions& options)
 {
-    // getopt_long wants the program's name first and may reorder what it is
-    // given, so it gets a copy of the pointers; the strings stay as they are.
+    // getopt_long wants the program's name first; the strings stay as they
+    // are, in a list of pointers of this call's own.
     std::vector<char*> argv{const_cast<char*>("tovla-session")};
     for (const char* argument : arguments)
         argv.push_back(const_cast<char*>(argument));
     argv.push_back(nullptr);
-    const int argc = static_cast<int>(argv.size() - 1);
     const std::array longs = longOptions();
-
-    // 0 starts glibc's getopt afresh, as each call reads a new command line;
-    // "+" stops at the first word that is no option, ":" tells a missing
-    // value apart, and opterr 0 keeps getopt's own English messages out.
-    optind = 0;
-    opterr = 0;
-    while (true) {
-        const int at = optind == 0 ? 1 : optind;
-        const int key = getopt_long(argc, argv.data(), "+:", longs.data(), nullptr);
-        if (key == -1)
+    CommandLineReader commandLine(static_cast<int>(argv.size() - 1), argv.data(), "", longs.data());
+    for (CommandLineItem item; commandLine.next(item);) {
+        switch (item.kind) {
+        case CommandLineItem::Kind::operand:
+            return "opzione sconosciuta: " + std::string(item.argument);
+        case CommandLineItem::Kind::unknown:
+            return unknownOption(item.argument);
+        case CommandLineItem::Kind::missingValue:
+            return std::string("--") + rowOf(item.option)->name + " vuole " + rowOf(item.option)->wants;
+        case CommandLineItem::Kind::option:
+            if (item.option == helpKey)
+                options.help = true;
+            else if (item.option == versionKey)
+                options.version = true;
+            else if (item.option == callLineKey)
+                options.callLine = true;
+            else if (std::string problem = takeValue(item.option, item.value, options); !problem.empty())
+                return problem;
             break;
-        if (key == ':')
-            return std::string("--") + rowOf(optopt)->name + " vuole " + rowOf(optopt)->wants;
-        if (key == '?') {
-            if (const OptionRow* row = rowOf(optopt))
-                return std::string("--") + row->name + " non vuole un valore";
-            return unknownOption(argv[at]);
         }
-        if (key == helpKey)
-            options.help = true;
-        else if (key == versionKey)
-            options.version = true;
-        else if (key == callLineKey)
-            options.callLine = true;
-        else if (std::string problem = takeValue(key, optarg, options); !problem.empty())
-            return problem;
     }
-    if (optind < argc)
-        return "opzione sconosciuta: " + std::string(argv[optind]);
     if (options.call && options.callLine)
         return "--call e --call-line non vanno insieme";
     return {};

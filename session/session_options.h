@@ -64,9 +64,10 @@ std::optional<SessionClock::duration> secondsNamed(std::string_view text);
 
 /// Reads the arguments after the program's name into `options` the way
 /// getopt_long(3) reads a command line (--NAME=VALUE or --NAME VALUE, any
-/// unambiguous abbreviation of a name, "--" ending the options); yields the
-/// message that tells what is wrong with them, or an empty one. It uses
-/// getopt's state, which it starts afresh, so one thread reads at a time.
+/// unambiguous abbreviation of a name, "--" ending the options), through
+/// the tools' reader; yields the message that tells what is wrong with
+/// them, or an empty one. It uses getopt's state, so one thread reads at a
+/// time.
 std::string readSessionOptions(std::span<const char* const> arguments, SessionOptions& options);
 
 /// Sets in `options` the rate and the requests a minute that `settings`
