@@ -77,6 +77,7 @@ const std::vector<CommandLineCase> commandLineCases = {
     {{"--rate", "50"}, "=rate=50"},
     {{"--rat", "10000000", "--req", "1000"}, "=rate=10000000 requests=1000"},
     {{"--settings", "/x", "--settings=/y"}, "=settings=/y"},
+    {{"-xy"}, "opzione sconosciuta: -xy"},
     {{"--he"}, "=help"},
     {{"--version", "--"}, "=version"},
     {{"--host", "kiss"}, "--host: \"kiss\" non è bpq, ax25 o telnet"},
