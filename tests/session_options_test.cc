@@ -269,14 +269,18 @@ const std::vector<SettingsLine>& settingsLines()
     return lines;
 }
 
-// What a reader took from a line, as the table writes it.
-std::string taken(const std::optional<std::string>& root, const std::optional<std::string>& log)
+// The names both readers take, in the order the table writes them.
+constexpr const char* sharedNames[] = {"TOVLA_ROOT", "TOVLA_LOG", "TOVLA_FIND_LIMIT"};
+
+// What a reader took from a line, as the table writes it: the value of
+// each name in `sharedNames` that the line set.
+std::string taken(const std::vector<std::optional<std::string>>& values)
 {
     std::string shown;
-    if (root)
-        shown = "TOVLA_ROOT=" + *root;
-    if (log)
-        shown += (shown.empty() ? "" : " ") + "TOVLA_LOG="s + *log;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (values[index])
+            shown += (shown.empty() ? "" : " ") + std::string(sharedNames[index]) + "=" + *values[index];
+    }
     return shown.empty() ? "-" : shown;
 }
 
@@ -300,7 +304,8 @@ TEST(SettingsGrammar, SessionReaderTakesEachLineAsTheTableSays)
     std::vector<std::string> paths = settingsFiles(root);
     for (std::size_t index = 0; index < paths.size(); ++index) {
         SessionSettings settings = readSettingsFile(paths[index].c_str());
-        EXPECT_EQ(settingsLines()[index].gives, taken(settings.root, settings.log)) << settingsLines()[index].line;
+        EXPECT_EQ(settingsLines()[index].gives, taken({settings.root, settings.log, settings.findLimit}))
+            << settingsLines()[index].line;
     }
 }
 
@@ -314,10 +319,11 @@ TEST(SettingsGrammar, BoardReaderTakesEachLineAsTheTableSays)
     root.writeFile("read.sh", R"(. "$1"
 shift
 for settings_file do
-  unset TOVLA_ROOT TOVLA_LOG TOVLA_IMPORT
+  unset TOVLA_ROOT TOVLA_LOG TOVLA_IMPORT TOVLA_FIND_LIMIT
   tovla_configuration=$settings_file
   read_settings
-  printf '%s\n%s\n%s\n%s\n' "${TOVLA_ROOT+set}" "${TOVLA_ROOT-}" "${TOVLA_LOG+set}" "${TOVLA_LOG-}"
+  printf '%s\n%s\n' "${TOVLA_ROOT+set}" "${TOVLA_ROOT-}" "${TOVLA_LOG+set}" "${TOVLA_LOG-}" \
+    "${TOVLA_FIND_LIMIT+set}" "${TOVLA_FIND_LIMIT-}"
 done
 )");
     // The board's scripts run under /bin/sh, which is dash on Debian and
@@ -330,14 +336,14 @@ done
         ASSERT_EQ(0, run.exitStatus) << shell << ": " << run.standardError;
         std::istringstream output(run.standardOutput);
         for (const SettingsLine& line : settingsLines()) {
-            std::string rootSet, rootValue, logSet, logValue;
-            std::getline(output, rootSet);
-            std::getline(output, rootValue);
-            std::getline(output, logSet);
-            std::getline(output, logValue);
-            std::optional<std::string> rootTaken = rootSet.empty() ? std::nullopt : std::optional(rootValue);
-            std::optional<std::string> logTaken = logSet.empty() ? std::nullopt : std::optional(logValue);
-            EXPECT_EQ(line.gives, taken(rootTaken, logTaken)) << shell << ": " << line.line;
+            std::vector<std::optional<std::string>> values;
+            for (std::size_t name = 0; name < std::size(sharedNames); ++name) {
+                std::string set, value;
+                std::getline(output, set);
+                std::getline(output, value);
+                values.push_back(set.empty() ? std::nullopt : std::optional(value));
+            }
+            EXPECT_EQ(line.gives, taken(values)) << shell << ": " << line.line;
         }
     }
 }
