@@ -145,7 +145,7 @@ struct Session {
                 if (std::optional<SessionEnd> end = say(cutLineWarning()))
                     return *end;
             }
-            log.write("richiesta \"" + std::string(line) + "\"");
+            log.write("richiesta", line);
             AnswerRoad road{program, connection, output, log, deadline};
             switch (answerRequest(road, line)) {
             case AnswerEnd::Answered:
@@ -168,7 +168,7 @@ struct Session {
     {
         std::string call = checkedCallsign(line);
         if (call.empty()) {
-            log.write("nominativo non valido: " + std::string(line));
+            log.write("nominativo non valido:", line);
             return;
         }
         log.caller = call;
@@ -188,21 +188,24 @@ struct Session {
 
 } // namespace
 
-int runSession(const SessionOptions& options)
+int runSession(const SessionOptions& commandLine)
 {
     // A user who has gone is a failing write, told by its error, not a
     // signal that ends the session before it can log it.
     std::signal(SIGPIPE, SIG_IGN);
 
-    SessionSettings settings = readSettingsFile(options.settingsPath.c_str());
+    SessionSettings settings = readSettingsFile(commandLine.settingsPath.c_str());
     SessionLog log = sessionLogOf(settings);
     log.standardErrorIsConnection = sameFile(STDERR_FILENO, STDOUT_FILENO) || sameFile(STDERR_FILENO, STDIN_FILENO);
+    SessionOptions options = commandLine;
+    for (const std::string& problem : takeSessionSettings(settings, options))
+        log.write(problem);
     if (!std::getenv("TOVLA_ROOT") && settings.root)
         ::setenv("TOVLA_ROOT", settings.root->c_str(), 1);
     if (options.call) {
         std::string call = checkedCallsign(*options.call);
         if (call.empty())
-            log.write("nominativo non valido: " + *options.call);
+            log.write("nominativo non valido:", *options.call);
         else
             log.caller = call;
     }

@@ -14,7 +14,11 @@ CommandLineReader::CommandLineReader(
     std::strcpy(this->shortOptions, "-:");
     std::strncat(this->shortOptions, shortOptions, sizeof this->shortOptions - 3);
     opterr = 0;
-    optind = 1;
+    // 0, not 1, starts glibc's getopt afresh: with 1 it goes on inside a
+    // cluster of letters where the line read before stopped ("-xy" leaves
+    // "y"), which a process that reads more than one line, as the tests do,
+    // would take for the next line's first option.
+    optind = 0;
 }
 
 bool CommandLineReader::next(CommandLineItem& item)
@@ -23,7 +27,7 @@ bool CommandLineReader::next(CommandLineItem& item)
     if (operandsFrom < 0) {
         // Without permutation, the word getopt looks at is the one at
         // `optind`, also while it goes through a cluster of letters.
-        int current = optind;
+        int current = optind == 0 ? 1 : optind;
         int found = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr);
         if (found != -1) {
             item.argument = current < argumentCount ? arguments[current] : "";

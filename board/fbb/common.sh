@@ -7,6 +7,10 @@
 tovla_installed_program='@TOVLA_INSTALLED_PROGRAM@'
 tovla_configuration='@TOVLA_CONFIGURATION@'
 
+# The blanks of the settings file, space and tab, byte for byte: a shell
+# such as bash takes [[:blank:]] in a UTF-8 locale for more (U+3000 too).
+tovla_blanks=' 	'
+
 # Takes one line of the settings file. Only NAME=VALUE of the names below
 # counts, with or without "export" before it; the value is taken as it
 # stands up to the first blank, or between one pair of quotes, and never
@@ -14,11 +18,11 @@ tovla_configuration='@TOVLA_CONFIGURATION@'
 # nothing in it can end the program, change its status or run a command.
 take_setting() {
   setting=$1
-  setting=${setting#"${setting%%[![:blank:]]*}"}
+  setting=${setting#"${setting%%[!"$tovla_blanks"]*}"}
   case $setting in
-    export[[:blank:]]*)
+    export["$tovla_blanks"]*)
       setting=${setting#export}
-      setting=${setting#"${setting%%[![:blank:]]*}"}
+      setting=${setting#"${setting%%[!"$tovla_blanks"]*}"}
       ;;
   esac
   setting_name=${setting%%=*}
@@ -33,7 +37,7 @@ take_setting() {
       setting_value=${setting_value#\"}
       setting_value=${setting_value%%\"*}
       ;;
-    *) setting_value=${setting_value%%[[:blank:]]*} ;;
+    *) setting_value=${setting_value%%["$tovla_blanks"]*} ;;
   esac
   case $setting_name in
     TOVLA_ROOT) file_root=$setting_value file_root_given=1 ;;
