@@ -1,4 +1,5 @@
 #include "session/session.h"
+#include "session/session_calls.h"
 #include "session/session_options.h"
 
 #include "console/system_calls.h"
@@ -28,5 +29,5 @@ int main(int argumentCount, char** arguments)
         writeAll(STDOUT_FILENO, line.data(), line.size());
         return 0;
     }
-    return runSession(options);
+    return runSession(options, realSessionCalls(), STDIN_FILENO, STDOUT_FILENO);
 }

@@ -73,6 +73,8 @@ void takeSetting(std::string_view line, SessionSettings& settings)
         settings.root = value;
     else if (name == "TOVLA_LOG")
         settings.log = value;
+    else if (name == "TOVLA_FIND_LIMIT")
+        settings.findLimit = value;
 }
 
 SessionSettings readSettingsFile(const char* path)

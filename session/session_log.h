@@ -9,10 +9,12 @@
 struct SessionSettings {
     std::optional<std::string> root;
     std::optional<std::string> log;
+    /// TOVLA_FIND_LIMIT, the most records a search lists, for tovla-find.
+    std::optional<std::string> findLimit;
 };
 
 /// Takes one line of the settings file, as the board's scripts take it:
-/// only NAME=VALUE of TOVLA_ROOT and TOVLA_LOG counts, with or without
+/// only NAME=VALUE of TOVLA_ROOT, TOVLA_LOG and TOVLA_FIND_LIMIT counts, with or without
 /// "export" before it; the value stands up to the first blank, or between
 /// one pair of quotes, and is never expanded. A later line wins.
 void takeSetting(std::string_view line, SessionSettings& settings);

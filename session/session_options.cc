@@ -91,6 +91,19 @@ std::string readSessionOptions(std::span<const char* const> arguments, SessionOp
             problem = takeTime(options.sessionTime);
         } else if (option == "--linger") {
             problem = takeTime(options.lingerTime);
+        } else if (option == "--rate" || option == "--requests") {
+            // Whole numbers from 1 up, bit/s for the link's rate.
+            if (!takeValue())
+                return std::string(option) + " vuole un numero";
+            unsigned number = 0;
+            for (char digit : value) {
+                if (digit < '0' || digit > '9' || number > 99999999)
+                    return std::string(option) + ": \"" + std::string(value) + "\" non è un numero";
+                number = number * 10 + static_cast<unsigned>(digit - '0');
+            }
+            if (number == 0)
+                return std::string(option) + ": \"" + std::string(value) + "\" non è un numero";
+            (option == "--rate" ? options.rate : options.requestsPerMinute) = number;
         } else if (option == "--write-timeout") {
             problem = takeTime(options.writeTime);
         } else {
