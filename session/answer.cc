@@ -142,7 +142,7 @@ WriteEnd sendText(Connection& connection, HostOutput& output, std::string_view t
     return WriteEnd::Written;
 }
 
-AnswerEnd answerRequest(const AnswerRoad& road, const ProgramRun& run)
+AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run)
 {
     const SessionCalls& calls = road.calls;
     Descriptors descriptors{calls, {}, {}};

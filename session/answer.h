@@ -40,7 +40,7 @@ struct AnswerRoad {
 
 /// A program to run and its arguments, the first its name as it is told
 /// it.
-struct ProgramRun {
+struct AnswerRun {
     std::string program;
     std::vector<std::string> arguments;
 };
@@ -52,7 +52,7 @@ struct ProgramRun {
 /// by a signal. When the answer cannot go on, or the session's deadline
 /// comes, the program is killed and waited for, so that nothing of the
 /// session is left running.
-AnswerEnd answerRequest(const AnswerRoad& road, const ProgramRun& run);
+AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run);
 
 /// The bytes of `text` through the host's rules to the connection.
 WriteEnd sendText(Connection& connection, HostOutput& output, std::string_view text);

@@ -187,7 +187,7 @@ struct Session {
         // An argument cannot hold a NUL, and tovla ends its command tail
         // at one anyway.
         std::string_view request = line.substr(0, line.find('\0'));
-        ProgramRun run;
+        AnswerRun run;
         std::optional<std::vector<std::string>> words = searchWords(request);
         if (words) {
             log.write("ricerca \"" + std::string(line) + "\"");
