@@ -269,7 +269,7 @@ TEST(SessionCore, IdleWaitWakesOnlyAtItsDeadline)
     SessionOptions options;
     options.idleTime = 300ms;
     options.lingerTime = 0s;
-    options.rate = 100'000'000;
+    options.rate = 10'000'000;
     std::string received = serveHere(options, calls, "", false);
     EXPECT_TRUE(sameBytes(greeting() + std::string(idleLine), received));
     // One wait for the user's line, one for the linger, and one to spare.
@@ -283,7 +283,7 @@ TEST(SessionCore, AnswerEndAndPromptGoInOneWrite)
     calls.write = keptWrite;
     connectionWrites.clear();
     SessionOptions options;
-    options.rate = 100'000'000;
+    options.rate = 10'000'000;
     std::string received = serveHere(options, calls, "x\r\nB\r\n", true);
     EXPECT_TRUE(sameBytes(greeting() + "[x]\r\n" + std::string(promptText) + std::string(closingLine), received));
     std::vector<std::string> expected = {greeting(), "[x]\r\n" + std::string(promptText), std::string(closingLine)};
@@ -309,7 +309,7 @@ TEST(SessionCore, SessionLimitEndsASteadyAnswer)
 
 TEST(SessionCore, ProgramKilledBySignalIsLogged)
 {
-    Transcript transcript = talk({{"--rate", "100000000"}, "segnale\r\nB\r\n"});
+    Transcript transcript = talk({{"--rate", "10000000"}, "segnale\r\nB\r\n"});
     ASSERT_TRUE(transcript.ended);
     EXPECT_TRUE(sameBytes(greeting() + std::string(promptText) + std::string(closingLine), transcript.output));
     EXPECT_NE(std::string::npos, transcript.log.find(" tovla: terminato dal segnale KILL\n")) << transcript.log;
@@ -317,7 +317,7 @@ TEST(SessionCore, ProgramKilledBySignalIsLogged)
 
 TEST(SessionCore, LongErrorLineIsLoggedCutAt1024Bytes)
 {
-    Transcript transcript = talk({{"--rate", "100000000"}, "errore\r\nB\r\n"});
+    Transcript transcript = talk({{"--rate", "10000000"}, "errore\r\nB\r\n"});
     ASSERT_TRUE(transcript.ended);
     EXPECT_TRUE(sameBytes(greeting() + "ok\r\n" + std::string(promptText) + std::string(closingLine), transcript.output));
     EXPECT_NE(std::string::npos, transcript.log.find(" " + std::string(1024, 'e') + "\n")) << transcript.log;
@@ -325,7 +325,7 @@ TEST(SessionCore, LongErrorLineIsLoggedCutAt1024Bytes)
 
 TEST(SessionCore, ProgramReadsNothingOfTheConnection)
 {
-    Transcript transcript = talk({{"--rate", "100000000"}, "ingresso\r\nB\r\n"});
+    Transcript transcript = talk({{"--rate", "10000000"}, "ingresso\r\nB\r\n"});
     ASSERT_TRUE(transcript.ended);
     EXPECT_TRUE(sameBytes(
         greeting() + "ingresso /dev/null\r\n" + std::string(promptText) + std::string(closingLine), transcript.output));
@@ -354,7 +354,7 @@ TEST(SessionCore, EachHostFiltersItsOwnInput)
     for (const HostCase& hostCase : hostCases) {
         bool crAlone = hostCase.host == "ax25";
         std::string quit = crAlone ? "B\r" : "B\r\n";
-        Transcript transcript = talk({{"--host", hostCase.host, "--rate", "100000000"}, hostCase.input + quit});
+        Transcript transcript = talk({{"--host", hostCase.host, "--rate", "10000000"}, hostCase.input + quit});
         ASSERT_TRUE(transcript.ended) << hostCase.host;
         std::string greetingOfHost = greeting();
         std::string closing(closingLine);
@@ -386,7 +386,7 @@ TEST(SessionCore, TcpConnectionSendsAtOnce)
     ASSERT_GE(session, 0);
     // The session's end stays open here too, to be asked afterwards.
     int kept = dup(session);
-    SessionRun run({"--rate", "100000000"}, "x\r\nB\r\n");
+    SessionRun run({"--rate", "10000000"}, "x\r\nB\r\n");
     run.until = closingLine;
     Transcript transcript = talk(run, session, node);
     ASSERT_TRUE(transcript.ended);
@@ -439,7 +439,7 @@ TEST(SessionCore, IdleTimeStartsWhenTheAnswerHasArrived)
 
 TEST(SessionCore, TooManyRequestsEndTheSession)
 {
-    Transcript transcript = talk({{"--requests", "3", "--rate", "100000000", "--linger", "0"}, "a\r\nx\r\nc\r\nd\r\ne\r\n", false});
+    Transcript transcript = talk({{"--requests", "3", "--rate", "10000000", "--linger", "0"}, "a\r\nx\r\nc\r\nd\r\ne\r\n", false});
     ASSERT_TRUE(transcript.ended);
     std::string prompt(promptText);
     EXPECT_TRUE(sameBytes(
@@ -457,7 +457,7 @@ TEST(SessionCore, MissingProgramIsToldOnce)
     root.writeFile("tovla", "#!/bin/sh\necho no\n");
     for (const std::string& program : {root.path + "/nowhere/tovla", root.path + "/tovla"}) {
         Transcript transcript
-            = talk({{"--rate", "100000000", "--linger", "0"}, "vus\r\ndir\r\n", false, {"TOVLA_PROGRAM=" + program}});
+            = talk({{"--rate", "10000000", "--linger", "0"}, "vus\r\ndir\r\n", false, {"TOVLA_PROGRAM=" + program}});
         ASSERT_TRUE(transcript.ended) << program;
         EXPECT_TRUE(sameBytes(greeting() + std::string(notAvailableLine), transcript.output)) << program;
         EXPECT_NE(std::string::npos, transcript.log.find(" fine: servizio non disponibile\n")) << transcript.log;
@@ -477,7 +477,7 @@ TEST(SessionCore, FirstLineThatIsNoCallsignIsARequest)
         {"\r\nB\r\n", "[]\r\n", " - nessun nominativo nella prima riga: è la prima richiesta\n"},
     };
     for (const CallCase& callCase : cases) {
-        Transcript transcript = talk({{"--call-line", "--rate", "100000000"}, callCase.input});
+        Transcript transcript = talk({{"--call-line", "--rate", "10000000"}, callCase.input});
         ASSERT_TRUE(transcript.ended);
         EXPECT_TRUE(sameBytes(
             greeting() + callCase.answers + std::string(promptText) + std::string(closingLine), transcript.output));
@@ -504,13 +504,13 @@ TEST(SessionCore, SearchRunsTovlaFindWithTheWords)
     };
     for (const SearchCase& searchCase : cases) {
         Transcript transcript = talk(
-            {{"--rate", "100000000"}, searchCase.line + "\r\nB\r\n", true, searchCase.environment, root.path + "/settings"});
+            {{"--rate", "10000000"}, searchCase.line + "\r\nB\r\n", true, searchCase.environment, root.path + "/settings"});
         ASSERT_TRUE(transcript.ended);
         EXPECT_TRUE(sameBytes(
             greeting() + searchCase.answer + std::string(promptText) + std::string(closingLine), transcript.output))
             << searchCase.line;
     }
-    Transcript transcript = talk({{"--rate", "100000000"}, "cerca delta\r\nB\r\n"});
+    Transcript transcript = talk({{"--rate", "10000000"}, "cerca delta\r\nB\r\n"});
     EXPECT_NE(std::string::npos, transcript.log.find(" - ricerca \"cerca delta\"\n")) << transcript.log;
     EXPECT_NE(std::string::npos, greeting().find("CERCA"));
 }
@@ -518,7 +518,7 @@ TEST(SessionCore, SearchRunsTovlaFindWithTheWords)
 TEST(SessionCore, SearchWithoutTovlaFindGoesOn)
 {
     TemporaryRoot root;
-    Transcript transcript = talk({{"--rate", "100000000"}, "cerca delta\r\nx\r\nB\r\n", true,
+    Transcript transcript = talk({{"--rate", "10000000"}, "cerca delta\r\nx\r\nB\r\n", true,
         {"TOVLA_PROGRAM=" + root.path + "/tovla"}});
     ASSERT_TRUE(transcript.ended);
     // Neither program is there: the search is told apart, the request
