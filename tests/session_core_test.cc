@@ -563,4 +563,16 @@ TEST(SessionCore, HostNamesComeFromTheTable)
     EXPECT_FALSE(hostNamed("BPQ"));
 }
 
+// The help and the manual page list the hosts as the table has them, so
+// that a new row without its words in either fails here.
+TEST(SessionCore, HelpAndManualListEveryHost)
+{
+    EXPECT_NE(std::string::npos, sessionUsageText().find(hostNames("|", "|"))) << sessionUsageText();
+    std::string manual = fileText(std::string(TOVLA_SOURCE_DIR) + "/doc/tovla-session.1");
+    EXPECT_NE(std::string::npos, manual.find(hostNames(" | ", " | ")));
+    EXPECT_NE(std::string::npos, manual.find(hostNames("|", "|")));
+    for (const HostRow& row : HostTable)
+        EXPECT_NE(std::string::npos, manual.find("\n.B " + std::string(row.name) + "\n")) << row.name;
+}
+
 } // namespace
