@@ -204,6 +204,35 @@ TEST(SessionCore, PollTimeoutTable)
         EXPECT_EQ(milliseconds, pollTimeout(now + left, now)) << secondsOf(left) << " s from now";
 }
 
+TEST(SessionCore, LinkTimeQueuesEachWriteBehindTheOneBefore)
+{
+    EXPECT_EQ(std::chrono::duration_cast<Clock::duration>(641'666'666'666ns), sendingTime(77000, 1200));
+    EXPECT_EQ(Clock::duration(1s), sendingTime(120, 1200));
+    EXPECT_EQ(Clock::duration(0s), sendingTime(0, 1200));
+
+    // Writes at the times given, on a link of 1200 bit/s, where 120 bytes
+    // take a second; when the last has reached the user.
+    struct QueueCase {
+        std::vector<std::pair<Clock::duration, std::size_t>> writes;
+        Clock::duration reached;
+    };
+    const QueueCase cases[] = {
+        {{{0s, 120}}, 1s},
+        {{{0s, 120}, {0s, 120}}, 2s},
+        {{{0s, 120}, {500ms, 120}}, 2s},
+        {{{0s, 120}, {5s, 120}}, 6s},
+        {{{0s, 1200}, {3s, 12}, {4s, 12}}, 10200ms},
+    };
+    const Clock::time_point start = Clock::now();
+    for (const QueueCase& queueCase : cases) {
+        LinkTime link{1200, {}};
+        for (const auto& [at, bytes] : queueCase.writes)
+            link.handOver(bytes, start + at);
+        EXPECT_EQ(start + queueCase.reached, link.allReached(start));
+        EXPECT_EQ(start + 1h, link.allReached(start + 1h));
+    }
+}
+
 // The calls of the session in this process, counting the waits and keeping
 // every write to the connection.
 int pollsMade = 0;
