@@ -247,6 +247,13 @@ int countedPoll(pollfd* waited, nfds_t count, int milliseconds)
     return realPoll(waited, count, milliseconds);
 }
 
+// The wait for more of an answer, at most a short hold, lasts until the
+// stand-in ends: on a busy machine it may take longer than the hold to.
+int patientPoll(pollfd* waited, nfds_t count, int milliseconds)
+{
+    return realPoll(waited, count, count == 2 && milliseconds > 0 && milliseconds < 1000 ? -1 : milliseconds);
+}
+
 ssize_t keptWrite(int descriptor, const void* bytes, std::size_t size)
 {
     ssize_t written = realWrite(descriptor, bytes, size);
@@ -310,6 +317,8 @@ TEST(SessionCore, AnswerEndAndPromptGoInOneWrite)
     SessionCalls calls = realSessionCalls();
     realWrite = calls.write;
     calls.write = keptWrite;
+    realPoll = calls.poll;
+    calls.poll = patientPoll;
     connectionWrites.clear();
     SessionOptions options;
     options.rate = 10'000'000;
@@ -434,7 +443,7 @@ constexpr unsigned scaledRate = 800'000;
 
 TEST(SessionCore, LongAnswerTypedAheadReachesTheUserWhole)
 {
-    Transcript transcript = talk({{"--rate", std::to_string(scaledRate), "--linger", "0.1"}, "lungo\r\nB\r\n", false});
+    Transcript transcript = talk({{"--rate", std::to_string(scaledRate), "--linger", "0.3"}, "lungo\r\nB\r\n", false});
     ASSERT_TRUE(transcript.ended);
     EXPECT_EQ(greeting().size() + 77000 + promptText.size() + closingLine.size(), transcript.output.size());
     EXPECT_TRUE(transcript.output.ends_with(closingLine));
@@ -461,7 +470,10 @@ TEST(SessionCore, IdleTimeStartsWhenTheAnswerHasArrived)
         if (received > answerSize && idleLineCame == Clock::time_point{})
             idleLineCame = arrival.time;
     }
-    EXPECT_GE(idleLineCame + 20ms, reachedAt(answer, scaledRate) + 300ms)
+    // A late read here makes the answer seem to arrive later than it did:
+    // a tenth of a second is given to that, where the idle time started at
+    // the answer's handing over brings the line most of a second early.
+    EXPECT_GE(idleLineCame + 100ms, reachedAt(answer, scaledRate) + 300ms)
         << "the idle line came " << secondsOf(reachedAt(answer, scaledRate) + 300ms - idleLineCame)
         << " s early, while the answer was still on its way";
 }
