@@ -71,8 +71,7 @@ int spawn(pid_t* child, const char* program, char* const arguments[], int output
 pid_t waitFor(pid_t child, int* status)
 {
     pid_t ended;
-    while ((ended = ::waitpid(child, status, 0)) < 0 && errno == EINTR) {
-    }
+    while ((ended = ::waitpid(child, status, 0)) < 0 && errno == EINTR) { }
     return ended;
 }
 
@@ -88,8 +87,8 @@ void ignoreBrokenPipe()
 
 bool sameFile(int first, int second)
 {
-    struct stat one {};
-    struct stat other {};
+    struct stat one { };
+    struct stat other { };
     return ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev
         && one.st_ino == other.st_ino;
 }

@@ -88,8 +88,11 @@ Clock::time_point reachedAt(const std::vector<Arrival>& arrivals, unsigned rate)
 struct SessionRun {
     SessionRun(std::vector<std::string> options, std::string input, bool hangUp = true,
         std::vector<std::string> environment = {}, std::string settings = "/dev/null")
-        : options(std::move(options)), input(std::move(input)), hangUp(hangUp), environment(std::move(environment)),
-          settings(std::move(settings))
+        : options(std::move(options))
+        , input(std::move(input))
+        , hangUp(hangUp)
+        , environment(std::move(environment))
+        , settings(std::move(settings))
     {
     }
 
@@ -124,8 +127,8 @@ Transcript talk(const SessionRun& run, int sessionEnd, int testEnd)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     Transcript transcript;
     transcript.started = Clock::now();
-    pid_t child = startProcess(command, root.path, actions, {"TOVLA_FIND_LIMIT", "TOVLA_PROGRAM", "TOVLA_LOG"},
-        environment);
+    pid_t child
+        = startProcess(command, root.path, actions, {"TOVLA_FIND_LIMIT", "TOVLA_PROGRAM", "TOVLA_LOG"}, environment);
     posix_spawn_file_actions_destroy(&actions);
     close(sessionEnd);
     if (child < 0) {
@@ -357,7 +360,8 @@ TEST(SessionCore, LongErrorLineIsLoggedCutAt1024Bytes)
 {
     Transcript transcript = talk({{"--rate", "10000000"}, "errore\r\nB\r\n"});
     ASSERT_TRUE(transcript.ended);
-    EXPECT_TRUE(sameBytes(greeting() + "ok\r\n" + std::string(promptText) + std::string(closingLine), transcript.output));
+    EXPECT_TRUE(
+        sameBytes(greeting() + "ok\r\n" + std::string(promptText) + std::string(closingLine), transcript.output));
     EXPECT_NE(std::string::npos, transcript.log.find(" " + std::string(1024, 'e') + "\n")) << transcript.log;
 }
 
@@ -428,7 +432,8 @@ TEST(SessionCore, TcpConnectionSendsAtOnce)
     run.until = closingLine;
     Transcript transcript = talk(run, session, node);
     ASSERT_TRUE(transcript.ended);
-    EXPECT_TRUE(sameBytes(greeting() + "[x]\r\n" + std::string(promptText) + std::string(closingLine), transcript.output));
+    EXPECT_TRUE(
+        sameBytes(greeting() + "[x]\r\n" + std::string(promptText) + std::string(closingLine), transcript.output));
     int noDelay = 0;
     socklen_t length = sizeof noDelay;
     EXPECT_EQ(0, getsockopt(kept, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length));
@@ -480,7 +485,8 @@ TEST(SessionCore, IdleTimeStartsWhenTheAnswerHasArrived)
 
 TEST(SessionCore, TooManyRequestsEndTheSession)
 {
-    Transcript transcript = talk({{"--requests", "3", "--rate", "10000000", "--linger", "0"}, "a\r\nx\r\nc\r\nd\r\ne\r\n", false});
+    Transcript transcript
+        = talk({{"--requests", "3", "--rate", "10000000", "--linger", "0"}, "a\r\nx\r\nc\r\nd\r\ne\r\n", false});
     ASSERT_TRUE(transcript.ended);
     std::string prompt(promptText);
     EXPECT_TRUE(sameBytes(
@@ -544,8 +550,8 @@ TEST(SessionCore, SearchRunsTovlaFindWithTheWords)
         {"cercare x", "[cercare x]\r\n", {}},
     };
     for (const SearchCase& searchCase : cases) {
-        Transcript transcript = talk(
-            {{"--rate", "10000000"}, searchCase.line + "\r\nB\r\n", true, searchCase.environment, root.path + "/settings"});
+        Transcript transcript = talk({{"--rate", "10000000"}, searchCase.line + "\r\nB\r\n", true,
+            searchCase.environment, root.path + "/settings"});
         ASSERT_TRUE(transcript.ended);
         EXPECT_TRUE(sameBytes(
             greeting() + searchCase.answer + std::string(promptText) + std::string(closingLine), transcript.output))
@@ -559,13 +565,13 @@ TEST(SessionCore, SearchRunsTovlaFindWithTheWords)
 TEST(SessionCore, SearchWithoutTovlaFindGoesOn)
 {
     TemporaryRoot root;
-    Transcript transcript = talk({{"--rate", "10000000"}, "cerca delta\r\nx\r\nB\r\n", true,
-        {"TOVLA_PROGRAM=" + root.path + "/tovla"}});
+    Transcript transcript
+        = talk({{"--rate", "10000000"}, "cerca delta\r\nx\r\nB\r\n", true, {"TOVLA_PROGRAM=" + root.path + "/tovla"}});
     ASSERT_TRUE(transcript.ended);
     // Neither program is there: the search is told apart, the request
     // ends the session.
-    EXPECT_TRUE(sameBytes(greeting() + std::string(searchNotAvailableLine) + std::string(promptText)
-            + std::string(notAvailableLine),
+    EXPECT_TRUE(sameBytes(
+        greeting() + std::string(searchNotAvailableLine) + std::string(promptText) + std::string(notAvailableLine),
         transcript.output));
 }
 
@@ -578,7 +584,8 @@ constexpr HostRow testHost{
 TEST(SessionCore, AFourthHostIsOneRow)
 {
     HostOutput output(testHost);
-    std::string in = "a\xFF\x08" "b\r\nc\r\n";
+    std::string in = "a\xFF\x08"
+                     "b\r\nc\r\n";
     std::string converted(in.size() * longestConvertedByte, '\0');
     converted.resize(output.convert(in, converted.data()));
     EXPECT_TRUE(sameBytes("a  b\rc\r", converted));

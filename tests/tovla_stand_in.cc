@@ -35,8 +35,8 @@ void writeAll(int descriptor, const std::string& bytes)
 
 bool inputIsNull()
 {
-    struct stat input {};
-    struct stat null {};
+    struct stat input { };
+    struct stat null { };
     return ::fstat(STDIN_FILENO, &input) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(input.st_mode)
         && input.st_rdev == null.st_rdev;
 }
@@ -84,7 +84,9 @@ int main(int argumentCount, char** arguments)
         std::string answer;
         for (int record = 0; record < 1000; ++record) {
             std::string number = std::to_string(1000000 + record).substr(1);
-            answer.append("VUS Collineare numero ").append(number).append(" per i 144 MHz                         40     5\r\n");
+            answer.append("VUS Collineare numero ")
+                .append(number)
+                .append(" per i 144 MHz                         40     5\r\n");
         }
         writeAll(STDOUT_FILENO, answer);
         return 0;
