@@ -250,6 +250,21 @@ int countedPoll(pollfd* waited, nfds_t count, int milliseconds)
     return realPoll(waited, count, milliseconds);
 }
 
+// A clock that jumps two hours on once the greeting has been written.
+Clock::duration clockJump{};
+Clock::time_point (*realNow)() = nullptr;
+
+Clock::time_point jumpingNow()
+{
+    return realNow() + clockJump;
+}
+
+ssize_t writeThenJump(int descriptor, const void* bytes, std::size_t size)
+{
+    clockJump = 2h;
+    return realWrite(descriptor, bytes, size);
+}
+
 // The wait for more of an answer, at most a short hold, lasts until the
 // stand-in ends: on a busy machine it may take longer than the hold to.
 int patientPoll(pollfd* waited, nfds_t count, int milliseconds)
@@ -280,15 +295,20 @@ std::string serveHere(SessionOptions options, const SessionCalls& calls, const s
     if (hangUp)
         shutdown(ends[0], SHUT_WR);
     std::string received;
+    // Past the time limit this end hangs up, which a session still
+    // waiting for the user takes as the end of the connection.
     std::thread node([&] {
         char buffer[4096];
+        Clock::time_point limit = Clock::now() + timeLimit;
         pollfd waited{ends[0], POLLIN, 0};
-        while (poll(&waited, 1, 10000) > 0) {
+        while (poll(&waited, 1, pollTimeout(limit, Clock::now())) > 0) {
             ssize_t got = read(ends[0], buffer, sizeof buffer);
             if (got <= 0)
-                break;
+                return;
             received.append(buffer, static_cast<std::size_t>(got));
         }
+        ADD_FAILURE() << "the session did not end within " << secondsOf(timeLimit) << " s";
+        shutdown(ends[0], SHUT_RDWR);
     });
     runSession(options, calls, ends[1], ends[1]);
     close(ends[1]);
@@ -329,6 +349,22 @@ TEST(SessionCore, AnswerEndAndPromptGoInOneWrite)
     EXPECT_TRUE(sameBytes(greeting() + "[x]\r\n" + std::string(promptText) + std::string(closingLine), received));
     std::vector<std::string> expected = {greeting(), "[x]\r\n" + std::string(promptText), std::string(closingLine)};
     EXPECT_EQ(expected, connectionWrites);
+}
+
+TEST(SessionCore, SessionLimitFollowsTheClock)
+{
+    SessionCalls calls = realSessionCalls();
+    realNow = calls.now;
+    realWrite = calls.write;
+    calls.now = jumpingNow;
+    calls.write = writeThenJump;
+    clockJump = {};
+    SessionOptions options;
+    options.lingerTime = 0s;
+    Clock::time_point start = Clock::now();
+    std::string received = serveHere(options, calls, "", false);
+    EXPECT_TRUE(sameBytes(greeting() + std::string(sessionOverLine), received));
+    EXPECT_LT(secondsOf(Clock::now() - start), 5);
 }
 
 TEST(SessionCore, HungProgramIsKilledAtTheSessionLimit)
