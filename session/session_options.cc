@@ -41,7 +41,8 @@ struct OptionRow {
 constexpr std::array optionRows{
     OptionRow{"call", callKey, "il nominativo"},
     OptionRow{"call-line", callLineKey, nullptr},
-    OptionRow{"host", hostKey, "bpq, ax25 o telnet"},
+    // The hosts' names come from their table when the message is made.
+    OptionRow{"host", hostKey, ""},
     OptionRow{"idle", idleKey, "un tempo in secondi"},
     OptionRow{"session", sessionKey, "un tempo in secondi"},
     OptionRow{"linger", lingerKey, "un tempo in secondi"},
@@ -157,7 +158,7 @@ std::string takeValue(int key, std::string_view value, SessionOptions& options)
             options.host = *host;
             return {};
         }
-        return "--host: \"" + std::string(value) + "\" non è bpq, ax25 o telnet";
+        return "--host: \"" + std::string(value) + "\" non è " + hostNames(", ", " o ");
     case idleKey:
         return takeTime(options.idleTime);
     case sessionKey:
@@ -232,7 +233,8 @@ std::string readSessionOptions(std::span<const char* const> arguments, SessionOp
         case CommandLineItem::Kind::unknown:
             return unknownOption(item.argument);
         case CommandLineItem::Kind::missingValue:
-            return std::string("--") + rowOf(item.option)->name + " vuole " + rowOf(item.option)->wants;
+            return std::string("--") + rowOf(item.option)->name + " vuole "
+                + (item.option == hostKey ? hostNames(", ", " o ") : std::string(rowOf(item.option)->wants));
         case CommandLineItem::Kind::option:
             if (item.option == helpKey)
                 options.help = true;
@@ -269,9 +271,9 @@ std::vector<std::string> takeSessionSettings(const SessionSettings& settings, Se
     return problems;
 }
 
-std::string_view sessionUsageText()
+std::string sessionUsageText()
 {
-    return "uso: tovla-session [--call NOMINATIVO | --call-line] [--host bpq|ax25|telnet]\n"
+    return "uso: tovla-session [--call NOMINATIVO | --call-line] [--host " + hostNames("|", "|") + "]\n"
            "                    [--idle SECONDI] [--session SECONDI] [--linger SECONDI]\n"
            "                    [--write-timeout SECONDI] [--rate BIT/S] [--requests N]\n"
            "                    [--settings FILE]\n"

@@ -76,4 +76,4 @@ std::string readSessionOptions(std::span<const char* const> arguments, SessionOp
 std::vector<std::string> takeSessionSettings(const SessionSettings& settings, SessionOptions& options);
 
 /// The text of --help.
-std::string_view sessionUsageText();
+std::string sessionUsageText();
