@@ -1,0 +1,90 @@
+#include "finder/find_records.h"
+
+#include "console/console_writer.h"
+#include "finder/search_words.h"
+#include "lister/list_category.h"
+#include "reader/line_reader.h"
+#include "text/category_table.h"
+#include "text/listing_layout.h"
+
+#include <charconv>
+
+namespace {
+
+// Whether the line is a record: it opens with one of the topics' codes.
+bool isRecord(std::string_view line)
+{
+    if (line.size() < codeLength)
+        return false;
+    std::string_view code = line.substr(0, codeLength);
+    for (const Category& category : CategoryTable) {
+        if (code == category.code)
+            return true;
+    }
+    return false;
+}
+
+std::string decimal(std::uint64_t number)
+{
+    char digits[20];
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return std::string(digits, end);
+}
+
+void writeCountLine(ConsoleWriter& writer, std::uint64_t found)
+{
+    writer.writeLine(recordIndent, found == 1 ? "1 articolo" : decimal(found) + " articoli");
+}
+
+void writeMoreLine(ConsoleWriter& writer, std::uint64_t more)
+{
+    constexpr std::string_view advice = " non elencat";
+    std::string line = more == 1 ? "Un altro articolo" : "Altri " + decimal(more) + " articoli";
+    line += advice;
+    line += more == 1 ? "o" : "i";
+    line += ": aggiungere una parola alla ricerca";
+    writer.writeLine(recordIndent, line);
+}
+
+} // namespace
+
+// A record found stands with its code before its text, as the file has
+// them, so that the reader knows its topic; the code and a blank make the
+// longest text laid out under the heading just fit behind the indent.
+static_assert(codeLength + 1 + yearEnd - (textColumn - 1) <= longestTextThatFits);
+
+void findRecords(ConsoleWriter& writer, OpenFiles& files, const std::vector<std::string>& words,
+    std::uint64_t limit, std::string_view root)
+{
+    // As for a listing, the file is opened before anything is printed.
+    LineReader reader(flushingBeforeRead(writer), files);
+    reader.open(findArticleIndex(root));
+    writeListingHeading(writer);
+
+    std::uint64_t found = 0;
+    std::string shown;
+    while (!reader.atEnd()) {
+        std::string_view line = reader.readLine();
+        if (!isRecord(line))
+            continue;
+        std::string_view text = line.size() >= textColumn ? line.substr(textColumn - 1) : std::string_view();
+        if (!holdsEveryWord(text, words))
+            continue;
+        // Past the limit the records are only counted.
+        if (++found > limit)
+            continue;
+        shown.assign(line.substr(0, codeLength));
+        shown += ' ';
+        shown += text;
+        writer.writeLine(recordIndent, shown);
+    }
+    reader.close();
+
+    if (found == 0) {
+        writer.writeLine(recordIndent, "Nessun articolo trovato con queste parole");
+        return;
+    }
+    if (found > limit)
+        writeMoreLine(writer, found - limit);
+    writeCountLine(writer, found);
+}
