@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +34,8 @@ bool isLetterOfThePage(char32_t character)
 struct ByteClasses {
     std::array<bool, 256> word{};
     std::array<unsigned char, 256> folded{};
+    /// Whether a byte of the upper half folds to the byte.
+    std::array<bool, 256> foldedFromUpperHalf{};
 };
 
 // Read off the display's own table of the page, so that what the screen
@@ -68,6 +73,8 @@ ByteClasses makeByteClasses()
             }
         }
     }
+    for (unsigned byte = 0x80; byte < 256; ++byte)
+        classes.foldedFromUpperHalf[classes.folded[byte]] = true;
     return classes;
 }
 
@@ -78,22 +85,71 @@ bool opensAWord(std::string_view text, std::size_t position)
     return position == 0 || !byteClasses.word[static_cast<unsigned char>(text[position - 1])];
 }
 
+// What a search for a word whose first byte folds to one byte looks for
+// eight bytes at a time: the bytes that are that letter in either case, and
+// when the letter has a form in the page's upper half, every byte from 0x80
+// up. Each place found is then looked at byte by byte.
+struct FirstByteFilter {
+    std::uint64_t pattern = 0;
+    std::uint64_t upperHalf = 0;
+};
+
+constexpr std::uint64_t everyByte(unsigned char byte)
+{
+    return std::uint64_t{byte} * 0x0101010101010101;
+}
+
+FirstByteFilter filterOf(unsigned char first)
+{
+    bool upperHalf = byteClasses.foldedFromUpperHalf[first];
+    // A capital and its small letter differ in bit 5 alone; with that bit
+    // set in every byte both are the small one.
+    return {everyByte(static_cast<unsigned char>(first | 0x20)), upperHalf ? everyByte(0x80) : 0};
+}
+
+// The bytes among the eight of `chunk` that may open the word, as their
+// high bits; a byte above one found may be marked without reason.
+std::uint64_t candidates(std::uint64_t chunk, FirstByteFilter filter)
+{
+    std::uint64_t differences = (chunk | everyByte(0x20)) ^ filter.pattern;
+    std::uint64_t equal = (differences - everyByte(0x01)) & ~differences & everyByte(0x80);
+    return equal | (chunk & filter.upperHalf);
+}
+
+bool matchesAt(std::string_view text, std::size_t position, std::string_view word)
+{
+    if (!opensAWord(text, position))
+        return false;
+    for (std::size_t index = 0; index < word.size(); ++index) {
+        if (byteClasses.folded[static_cast<unsigned char>(text[position + index])]
+            != static_cast<unsigned char>(word[index]))
+            return false;
+    }
+    return true;
+}
+
 bool beginsAWordOf(std::string_view text, std::string_view word)
 {
-    const auto first = static_cast<unsigned char>(word[0]);
-    const std::size_t length = word.size();
-    if (text.size() < length)
+    if (text.size() < word.size())
         return false;
-    const std::size_t lastStart = text.size() - length;
-    for (std::size_t position = 0; position <= lastStart; ++position) {
-        if (byteClasses.folded[static_cast<unsigned char>(text[position])] != first || !opensAWord(text, position))
-            continue;
-        std::size_t matched = 1;
-        while (matched < length
-            && byteClasses.folded[static_cast<unsigned char>(text[position + matched])]
-                == static_cast<unsigned char>(word[matched]))
-            ++matched;
-        if (matched == length)
+    const std::size_t lastStart = text.size() - word.size();
+    const FirstByteFilter filter = filterOf(static_cast<unsigned char>(word[0]));
+    // The places a word may start at, eight at a time, and those left one
+    // by one.
+    std::size_t position = 0;
+    for (; position + 8 <= lastStart + 1; position += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text.data() + position, sizeof chunk);
+        if constexpr (std::endian::native == std::endian::big)
+            chunk = __builtin_bswap64(chunk);
+        for (std::uint64_t found = candidates(chunk, filter); found != 0; found &= found - 1) {
+            std::size_t at = position + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            if (matchesAt(text, at, word))
+                return true;
+        }
+    }
+    for (; position <= lastStart; ++position) {
+        if (matchesAt(text, position, word))
             return true;
     }
     return false;
