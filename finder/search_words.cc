@@ -118,14 +118,36 @@ std::uint64_t candidates(std::uint64_t chunk, FirstByteFilter filter)
 
 bool matchesAt(std::string_view text, std::size_t position, std::string_view word)
 {
-    if (!opensAWord(text, position))
-        return false;
     for (std::size_t index = 0; index < word.size(); ++index) {
         if (byteClasses.folded[static_cast<unsigned char>(text[position + index])]
             != static_cast<unsigned char>(word[index]))
             return false;
     }
-    return true;
+    return opensAWord(text, position);
+}
+
+std::uint64_t chunkAt(std::string_view text, std::size_t position)
+{
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text.data() + position, sizeof chunk);
+    if constexpr (std::endian::native == std::endian::big)
+        chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+// Whether the word begins at one of the places of `found` (the high bits of
+// the bytes of a chunk from `position`) up to `lastStart`.
+bool matchesAtOneOf(std::uint64_t found, std::string_view text, std::size_t position, std::size_t lastStart,
+    std::string_view word)
+{
+    for (; found != 0; found &= found - 1) {
+        std::size_t at = position + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        if (at > lastStart)
+            return false;
+        if (matchesAt(text, at, word))
+            return true;
+    }
+    return false;
 }
 
 bool beginsAWordOf(std::string_view text, std::string_view word)
@@ -133,26 +155,26 @@ bool beginsAWordOf(std::string_view text, std::string_view word)
     if (text.size() < word.size())
         return false;
     const std::size_t lastStart = text.size() - word.size();
-    const FirstByteFilter filter = filterOf(static_cast<unsigned char>(word[0]));
-    // The places a word may start at, eight at a time, and those left one
-    // by one.
-    std::size_t position = 0;
-    for (; position + 8 <= lastStart + 1; position += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, text.data() + position, sizeof chunk);
-        if constexpr (std::endian::native == std::endian::big)
-            chunk = __builtin_bswap64(chunk);
-        for (std::uint64_t found = candidates(chunk, filter); found != 0; found &= found - 1) {
-            std::size_t at = position + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-            if (matchesAt(text, at, word))
+    if (text.size() < 8) {
+        for (std::size_t position = 0; position <= lastStart; ++position) {
+            if (matchesAt(text, position, word))
                 return true;
         }
+        return false;
     }
-    for (; position <= lastStart; ++position) {
-        if (matchesAt(text, position, word))
+    // Eight places at a time; the last chunk ends with the text, and its
+    // places that the chunk before has looked at already are left out.
+    const FirstByteFilter filter = filterOf(static_cast<unsigned char>(word[0]));
+    std::size_t position = 0;
+    for (; position + 8 <= text.size(); position += 8) {
+        if (matchesAtOneOf(candidates(chunkAt(text, position), filter), text, position, lastStart, word))
             return true;
     }
-    return false;
+    if (position == text.size())
+        return false;
+    std::size_t last = text.size() - 8;
+    std::uint64_t seen = ~std::uint64_t{0} >> (8 * (text.size() - position));
+    return matchesAtOneOf(candidates(chunkAt(text, last), filter) & ~seen, text, last, lastStart, word);
 }
 
 bool isCut(unsigned char byte)
