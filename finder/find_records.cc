@@ -7,21 +7,41 @@
 #include "text/category_table.h"
 #include "text/listing_layout.h"
 
+#include <array>
 #include <charconv>
 
 namespace {
+
+// The three letters of a code as one number, so that a line's first three
+// bytes are held against every code at once: with the codes tried one after
+// the other, which of them a line opens with could not be foreseen, and the
+// search took a fifth longer.
+constexpr std::uint32_t codeKey(std::string_view code)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 16
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8
+        | static_cast<unsigned char>(code[2]);
+}
+
+static_assert(codeLength == 3);
+
+constexpr auto codeKeys = [] {
+    std::array<std::uint32_t, CategoryTable.size()> keys{};
+    for (std::size_t index = 0; index < keys.size(); ++index)
+        keys[index] = codeKey(CategoryTable[index].code);
+    return keys;
+}();
 
 // Whether the line is a record: it opens with one of the topics' codes.
 bool isRecord(std::string_view line)
 {
     if (line.size() < codeLength)
         return false;
-    std::string_view code = line.substr(0, codeLength);
-    for (const Category& category : CategoryTable) {
-        if (code == category.code)
-            return true;
-    }
-    return false;
+    const std::uint32_t key = codeKey(line);
+    bool found = false;
+    for (std::uint32_t code : codeKeys)
+        found |= key == code;
+    return found;
 }
 
 std::string decimal(std::uint64_t number)

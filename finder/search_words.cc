@@ -1,12 +1,12 @@
 #include "finder/search_words.h"
 
+#include "kernels/letter_scan.h"
 #include "text/code_page.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -85,35 +85,12 @@ bool opensAWord(std::string_view text, std::size_t position)
     return position == 0 || !byteClasses.word[static_cast<unsigned char>(text[position - 1])];
 }
 
-// What a search for a word whose first byte folds to one byte looks for
-// eight bytes at a time: the bytes that are that letter in either case, and
-// when the letter has a form in the page's upper half, every byte from 0x80
-// up. Each place found is then looked at byte by byte.
-struct FirstByteFilter {
-    std::uint64_t pattern = 0;
-    std::uint64_t upperHalf = 0;
-};
-
-constexpr std::uint64_t everyByte(unsigned char byte)
+// The bytes that may be a word's first letter: the letter in either case
+// and, when the letter has a form in the page's upper half, every byte from
+// 0x80 up. A capital and its small letter differ in bit 5 alone.
+FirstLetter firstLetterOf(unsigned char first)
 {
-    return std::uint64_t{byte} * 0x0101010101010101;
-}
-
-FirstByteFilter filterOf(unsigned char first)
-{
-    bool upperHalf = byteClasses.foldedFromUpperHalf[first];
-    // A capital and its small letter differ in bit 5 alone; with that bit
-    // set in every byte both are the small one.
-    return {everyByte(static_cast<unsigned char>(first | 0x20)), upperHalf ? everyByte(0x80) : 0};
-}
-
-// The bytes among the eight of `chunk` that may open the word, as their
-// high bits; a byte above one found may be marked without reason.
-std::uint64_t candidates(std::uint64_t chunk, FirstByteFilter filter)
-{
-    std::uint64_t differences = (chunk | everyByte(0x20)) ^ filter.pattern;
-    std::uint64_t equal = (differences - everyByte(0x01)) & ~differences & everyByte(0x80);
-    return equal | (chunk & filter.upperHalf);
+    return {static_cast<unsigned char>(first | 0x20), byteClasses.foldedFromUpperHalf[first]};
 }
 
 bool matchesAt(std::string_view text, std::size_t position, std::string_view word)
@@ -126,55 +103,24 @@ bool matchesAt(std::string_view text, std::size_t position, std::string_view wor
     return opensAWord(text, position);
 }
 
-std::uint64_t chunkAt(std::string_view text, std::size_t position)
-{
-    std::uint64_t chunk;
-    std::memcpy(&chunk, text.data() + position, sizeof chunk);
-    if constexpr (std::endian::native == std::endian::big)
-        chunk = __builtin_bswap64(chunk);
-    return chunk;
-}
-
-// Whether the word begins at one of the places of `found` (the high bits of
-// the bytes of a chunk from `position`) up to `lastStart`.
-bool matchesAtOneOf(std::uint64_t found, std::string_view text, std::size_t position, std::size_t lastStart,
-    std::string_view word)
-{
-    for (; found != 0; found &= found - 1) {
-        std::size_t at = position + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        if (at > lastStart)
-            return false;
-        if (matchesAt(text, at, word))
-            return true;
-    }
-    return false;
-}
-
 bool beginsAWordOf(std::string_view text, std::string_view word)
 {
     if (text.size() < word.size())
         return false;
     const std::size_t lastStart = text.size() - word.size();
-    if (text.size() < 8) {
-        for (std::size_t position = 0; position <= lastStart; ++position) {
-            if (matchesAt(text, position, word))
+    const FirstLetter first = firstLetterOf(static_cast<unsigned char>(word[0]));
+    // The places where the first letter may stand are found many at a
+    // time, and only those are looked at.
+    for (std::size_t window = 0; window <= lastStart; window += letterScanWidth) {
+        for (std::uint64_t marks = markFirstLetters(text, window, first); marks != 0; marks &= marks - 1) {
+            std::size_t at = window + static_cast<std::size_t>(std::countr_zero(marks));
+            if (at > lastStart)
+                return false;
+            if (matchesAt(text, at, word))
                 return true;
         }
-        return false;
     }
-    // Eight places at a time; the last chunk ends with the text, and its
-    // places that the chunk before has looked at already are left out.
-    const FirstByteFilter filter = filterOf(static_cast<unsigned char>(word[0]));
-    std::size_t position = 0;
-    for (; position + 8 <= text.size(); position += 8) {
-        if (matchesAtOneOf(candidates(chunkAt(text, position), filter), text, position, lastStart, word))
-            return true;
-    }
-    if (position == text.size())
-        return false;
-    std::size_t last = text.size() - 8;
-    std::uint64_t seen = ~std::uint64_t{0} >> (8 * (text.size() - position));
-    return matchesAtOneOf(candidates(chunkAt(text, last), filter) & ~seen, text, last, lastStart, word);
+    return false;
 }
 
 bool isCut(unsigned char byte)

@@ -1,0 +1,65 @@
+#include "kernels/letter_scan.h"
+
+// The build says whether the SSE2 road is there.
+#if TOVLA_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr unsigned char caseBit = 0x20;
+constexpr unsigned char upperHalfBit = 0x80;
+
+} // namespace
+
+bool letterScanUsesVectors()
+{
+#if TOVLA_SSE2
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::uint64_t markFirstLettersOneByOne(std::string_view text, std::size_t from, FirstLetter letter)
+{
+    std::uint64_t marks = 0;
+    for (std::size_t index = 0; from + index < text.size() && index < letterScanWidth; ++index) {
+        auto byte = static_cast<unsigned char>(text[from + index]);
+        if ((byte | caseBit) == letter.smallLetter || (letter.upperHalf && byte >= upperHalfBit))
+            marks |= std::uint64_t{1} << index;
+    }
+    return marks;
+}
+
+// Sixteen bytes at a time; the place of a byte does not change whether it
+// is marked, so the sixteen that end with the bytes looked at close the
+// look, over some already looked at or before `from`, instead of the bytes
+// past the last sixteen one by one.
+std::uint64_t markFirstLetters(std::string_view text, std::size_t from, FirstLetter letter)
+{
+#if TOVLA_SSE2
+    if (text.size() >= 16 && from < text.size()) {
+        const std::size_t end = text.size() - from > letterScanWidth ? from + letterScanWidth : text.size();
+        const __m128i caseBits = _mm_set1_epi8(static_cast<char>(caseBit));
+        const __m128i small = _mm_set1_epi8(static_cast<char>(letter.smallLetter));
+        const __m128i upperHalf = _mm_set1_epi8(static_cast<char>(letter.upperHalf ? upperHalfBit : 0));
+        auto marked = [&](std::size_t at) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            __m128i found
+                = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBits), small), _mm_and_si128(chunk, upperHalf));
+            return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))};
+        };
+        std::uint64_t marks = 0;
+        std::size_t at = from;
+        for (; at + 16 <= end; at += 16)
+            marks |= marked(at) << (at - from);
+        if (at < end) {
+            std::size_t last = end - 16;
+            marks |= last >= from ? marked(last) << (last - from) : marked(last) >> (from - last);
+        }
+        return marks;
+    }
+#endif
+    return markFirstLettersOneByOne(text, from, letter);
+}
