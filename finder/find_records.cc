@@ -79,12 +79,16 @@ void findRecords(ConsoleWriter& writer, OpenFiles& files, const std::vector<std:
     // As for a listing, the file is opened before anything is printed.
     LineReader reader(flushingBeforeRead(writer), files);
     reader.open(findArticleIndex(root));
+    // Opened with no code, the reader hands out every line but those whose
+    // text lacks the first letter of the longest word, most of them, which
+    // it passes over where it sees them.
+    reader.passLinesWithout(firstLetterOfWords(words), textColumn - 1);
     writeListingHeading(writer);
 
     std::uint64_t found = 0;
     std::string shown;
-    while (!reader.atEnd()) {
-        std::string_view line = reader.readLine();
+    std::string_view line;
+    while (reader.readWantedLine(line)) {
         if (!isRecord(line))
             continue;
         std::string_view text = line.size() >= textColumn ? line.substr(textColumn - 1) : std::string_view();

@@ -183,6 +183,11 @@ std::vector<std::string> searchWordsOf(std::span<const char* const> arguments)
     return words;
 }
 
+FirstLetter firstLetterOfWords(const std::vector<std::string>& words)
+{
+    return firstLetterOf(static_cast<unsigned char>(words.front()[0]));
+}
+
 bool holdsEveryWord(std::string_view text, const std::vector<std::string>& words)
 {
     for (const std::string& word : words) {

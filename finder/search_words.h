@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/letter_scan.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,11 @@ unsigned char foldedByte(unsigned char byte);
 /// An argument in UTF-8 is first written in code page 437, as the index is.
 /// Pieces with no letter or digit give no word.
 std::vector<std::string> searchWordsOf(std::span<const char* const> arguments);
+
+/// The bytes that may be the first letter of the first of `words` (as
+/// `searchWordsOf` gives them, not empty): a record that holds the words
+/// holds one of them.
+FirstLetter firstLetterOfWords(const std::vector<std::string>& words);
 
 /// Whether each of `words` (as `searchWordsOf` gives them) begins a word of
 /// `text`: the byte before is no word byte, or there is none, and the bytes

@@ -63,3 +63,32 @@ std::uint64_t markFirstLetters(std::string_view text, std::size_t from, FirstLet
 #endif
     return markFirstLettersOneByOne(text, from, letter);
 }
+
+void markLetterWordsOneByOne(std::string_view bytes, FirstLetter letter, std::uint64_t* words)
+{
+    for (std::size_t from = 0; from < bytes.size(); from += letterScanWidth)
+        *words++ = markFirstLettersOneByOne(bytes, from, letter);
+}
+
+// A whole run of 64 bytes at a time, in four loads; the last run, if
+// short, as `markFirstLetters` takes it.
+void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* words)
+{
+    std::size_t from = 0;
+#if TOVLA_SSE2
+    static_assert(letterScanWidth == 64);
+    const __m128i caseBits = _mm_set1_epi8(static_cast<char>(caseBit));
+    const __m128i small = _mm_set1_epi8(static_cast<char>(letter.smallLetter));
+    const __m128i upperHalf = _mm_set1_epi8(static_cast<char>(letter.upperHalf ? upperHalfBit : 0));
+    auto marked = [&](std::size_t at) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        __m128i found
+            = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBits), small), _mm_and_si128(chunk, upperHalf));
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))};
+    };
+    for (; from + letterScanWidth <= bytes.size(); from += letterScanWidth)
+        *words++ = marked(from) | marked(from + 16) << 16 | marked(from + 32) << 32 | marked(from + 48) << 48;
+#endif
+    if (from < bytes.size())
+        *words = markFirstLetters(bytes, from, letter);
+}

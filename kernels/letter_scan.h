@@ -30,5 +30,11 @@ inline constexpr std::size_t letterScanWidth = 64;
 std::uint64_t markFirstLetters(std::string_view text, std::size_t from, FirstLetter letter);
 /// The same, one byte at a time.
 std::uint64_t markFirstLettersOneByOne(std::string_view text, std::size_t from, FirstLetter letter);
+/// The places of all of `bytes` where a byte stands for `letter`, as
+/// `markFirstLetters` gives them for each run of `letterScanWidth` bytes in
+/// turn, into `words`, one word for each run (the last one perhaps short).
+void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* words);
+/// The same, one byte at a time.
+void markLetterWordsOneByOne(std::string_view bytes, FirstLetter letter, std::uint64_t* words);
 /// Whether `markFirstLetters` takes a vector road.
 bool letterScanUsesVectors();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -51,6 +53,29 @@ TEST(LetterScan, VectorLookMarksWhatOneByteAtATimeMarks)
         }
     }
     EXPECT_EQ(0u, markFirstLetters(memory.place("", 'e'), 0, {'e', true}));
+}
+
+TEST(LetterScan, WordsOfMarksAsOneByteAtATime)
+{
+    // Runs of every length up to a few words, ending where readable memory
+    // does, each word written and none past the last.
+    GuardedBytes memory(400);
+    std::string bytes;
+    for (std::size_t size = 0; size <= 330; ++size) {
+        std::string_view text = memory.place(bytes, 'e');
+        for (FirstLetter letter : {FirstLetter{'e', true}, FirstLetter{'e', false}}) {
+            std::uint64_t expected[7];
+            std::uint64_t actual[7];
+            std::fill(std::begin(expected), std::end(expected), 0x5A5A);
+            std::fill(std::begin(actual), std::end(actual), 0x5A5A);
+            markLetterWordsOneByOne(text, letter, expected);
+            markLetterWords(text, letter, actual);
+            for (std::size_t word = 0; word < 7; ++word)
+                ASSERT_EQ(expected[word], actual[word]) << "word " << word << " of " << size;
+            ASSERT_EQ(0x5A5Au, expected[(size + 63) / 64]) << size;
+        }
+        bytes += "aEe\x82\x90xyz\x7F\xFF\x05"[size % 11];
+    }
 }
 
 } // namespace
