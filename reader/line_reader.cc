@@ -48,18 +48,23 @@ void LineReader::open(const std::string& path, std::string_view code)
     openIndexFile(path, files);
     block = allocateBuffer(indexBlockSize);
     line = allocateBuffer(maximumLineLength);
-    classMemory = allocateBuffer((3 * classWords + markWordCount) * sizeof(std::uint64_t));
+    classMemory = allocateBuffer((2 * classWords + markWordCount) * sizeof(std::uint64_t));
     if (!block || !line || !classMemory)
         throw RunError{RunError::outOfBufferMemory, "nell'apertura di " + path + ": memoria esaurita", callerAddress()};
     // The memory comes from the allocator, suitably aligned for any word.
     carriageReturns = reinterpret_cast<std::uint64_t*>(classMemory.get());
     openings = carriageReturns + classWords;
     markedWords = openings + classWords;
-    letters = markedWords + markWordCount;
 }
 
 void LineReader::passLinesWithout(FirstLetter letter, std::size_t from)
 {
+    // Only a reader asked for a letter needs the room for its marks.
+    letterMemory = allocateBuffer(classWords * sizeof(std::uint64_t));
+    if (!letterMemory)
+        throw RunError{RunError::outOfBufferMemory, "nella lettura di " + files.indexPath + ": memoria esaurita",
+            callerAddress()};
+    letters = reinterpret_cast<std::uint64_t*>(letterMemory.get());
     wantedLetter = letter;
     letterFrom = from;
     wantsLetter = true;

@@ -74,6 +74,7 @@ public:
     /// byte of `letter` from its byte `from` (counted from 0) on, where it
     /// sees that at no cost: a line that lies whole in a block, with the
     /// byte after it. Every line with such a byte is still handed out.
+    /// Called after `open`; `RunError` 7 without memory for the marks.
     void passLinesWithout(FirstLetter letter, std::size_t from);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
@@ -141,6 +142,7 @@ private:
     bool wantsLetter = false;
     FirstLetter wantedLetter{};
     std::size_t letterFrom = 0;
+    Buffer letterMemory;
     std::uint64_t* letters = nullptr;
     /// Where the search for line ends stands: the word of the next CR and
     /// the CR bits of that word not yet taken. Invalid after a refill and
