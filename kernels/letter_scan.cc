@@ -71,7 +71,8 @@ void markLetterWordsOneByOne(std::string_view bytes, FirstLetter letter, std::ui
 }
 
 // A whole run of 64 bytes at a time, in four loads; the last run, if
-// short, as `markFirstLetters` takes it.
+// short, and every run on the portable road as `markFirstLetters` takes
+// it.
 void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* words)
 {
     std::size_t from = 0;
@@ -89,6 +90,6 @@ void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* 
     for (; from + letterScanWidth <= bytes.size(); from += letterScanWidth)
         *words++ = marked(from) | marked(from + 16) << 16 | marked(from + 32) << 32 | marked(from + 48) << 48;
 #endif
-    if (from < bytes.size())
-        *words = markFirstLetters(bytes, from, letter);
+    for (; from < bytes.size(); from += letterScanWidth)
+        *words++ = markFirstLetters(bytes, from, letter);
 }
