@@ -10,6 +10,32 @@ namespace {
 constexpr unsigned char caseBit = 0x20;
 constexpr unsigned char upperHalfBit = 0x80;
 
+#if TOVLA_SSE2
+// The look at sixteen bytes for a letter, with the letter's vectors made
+// once for all the looks of one call.
+struct SixteenBytes {
+    explicit SixteenBytes(FirstLetter letter)
+        : caseBits(_mm_set1_epi8(static_cast<char>(caseBit)))
+        , small(_mm_set1_epi8(static_cast<char>(letter.smallLetter)))
+        , upperHalf(_mm_set1_epi8(static_cast<char>(letter.upperHalf ? upperHalfBit : 0)))
+    {
+    }
+
+    // The marks of the sixteen bytes from `at`, as bits from bit 0.
+    std::uint64_t marks(const char* at) const
+    {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i found
+            = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBits), small), _mm_and_si128(chunk, upperHalf));
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))};
+    }
+
+    __m128i caseBits;
+    __m128i small;
+    __m128i upperHalf;
+};
+#endif
+
 } // namespace
 
 bool letterScanUsesVectors()
@@ -41,15 +67,8 @@ std::uint64_t markFirstLetters(std::string_view text, std::size_t from, FirstLet
 #if TOVLA_SSE2
     if (text.size() >= 16 && from < text.size()) {
         const std::size_t end = text.size() - from > letterScanWidth ? from + letterScanWidth : text.size();
-        const __m128i caseBits = _mm_set1_epi8(static_cast<char>(caseBit));
-        const __m128i small = _mm_set1_epi8(static_cast<char>(letter.smallLetter));
-        const __m128i upperHalf = _mm_set1_epi8(static_cast<char>(letter.upperHalf ? upperHalfBit : 0));
-        auto marked = [&](std::size_t at) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            __m128i found
-                = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBits), small), _mm_and_si128(chunk, upperHalf));
-            return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))};
-        };
+        const SixteenBytes look(letter);
+        auto marked = [&](std::size_t at) { return look.marks(text.data() + at); };
         std::uint64_t marks = 0;
         std::size_t at = from;
         for (; at + 16 <= end; at += 16)
@@ -78,15 +97,8 @@ void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* 
     std::size_t from = 0;
 #if TOVLA_SSE2
     static_assert(letterScanWidth == 64);
-    const __m128i caseBits = _mm_set1_epi8(static_cast<char>(caseBit));
-    const __m128i small = _mm_set1_epi8(static_cast<char>(letter.smallLetter));
-    const __m128i upperHalf = _mm_set1_epi8(static_cast<char>(letter.upperHalf ? upperHalfBit : 0));
-    auto marked = [&](std::size_t at) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        __m128i found
-            = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBits), small), _mm_and_si128(chunk, upperHalf));
-        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))};
-    };
+    const SixteenBytes look(letter);
+    auto marked = [&](std::size_t at) { return look.marks(bytes.data() + at); };
     for (; from + letterScanWidth <= bytes.size(); from += letterScanWidth)
         *words++ = marked(from) | marked(from + 16) << 16 | marked(from + 32) << 32 | marked(from + 48) << 48;
 #endif

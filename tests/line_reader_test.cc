@@ -24,8 +24,10 @@ struct Reading {
 };
 
 // With a code, the lines the reader gives when asked for those that open
-// with it.
-Reading readAll(const std::string& bytes, std::optional<std::string_view> code = std::nullopt)
+// with it; with a letter too, told that it may pass over those without the
+// letter from their fifth byte on.
+Reading readAll(const std::string& bytes, std::optional<std::string_view> code = std::nullopt,
+    std::optional<FirstLetter> letter = std::nullopt)
 {
     TemporaryRoot root;
     root.writeFile("index", bytes);
@@ -34,6 +36,8 @@ Reading readAll(const std::string& bytes, std::optional<std::string_view> code =
     try {
         LineReader reader(BeforeRead{}, files);
         reader.open(root.path + "/index", code.value_or(std::string_view()));
+        if (letter)
+            reader.passLinesWithout(*letter, 4);
         std::string_view line;
         while (code ? reader.readWantedLine(line) : !reader.atEnd()) {
             reading.lines.emplace_back(code ? line : reader.readLine());
@@ -177,29 +181,6 @@ TEST(LineReader, SameLinesAsReadingOneByteAtATime)
     }
 }
 
-// The lines the reader gives when asked for every line, told that it may
-// pass over those without `letter` from their byte `from` on.
-Reading readWithLetter(const std::string& bytes, FirstLetter letter, std::size_t from)
-{
-    TemporaryRoot root;
-    root.writeFile("index", bytes);
-    OpenFiles files;
-    Reading reading;
-    try {
-        LineReader reader(BeforeRead{}, files);
-        reader.open(root.path + "/index");
-        reader.passLinesWithout(letter, from);
-        std::string_view line;
-        while (reader.readWantedLine(line))
-            reading.lines.emplace_back(line);
-        reader.close();
-    } catch (const RunError& error) {
-        reading.errorNumber = error.errorNumber;
-        closeIndexFile(files);
-    }
-    return reading;
-}
-
 TEST(LineReader, PassesOverNoLineWithTheLetter)
 {
     // Lines with the letter and without, in either case and in the upper
@@ -221,7 +202,7 @@ TEST(LineReader, PassesOverNoLineWithTheLetter)
         if (round % 7 == 3)
             bytes.insert(bytes.size() / 2, "\rDIR " + std::string(maximumLineLength, 'x') + "\r");
         Reading expected = referenceReading(bytes);
-        Reading actual = readWithLetter(bytes, letter, 4);
+        Reading actual = readAll(bytes, "", letter);
         // Every line with the letter is there, in its order among the
         // others given.
         std::size_t given = 0;
