@@ -9,7 +9,8 @@ struct ConsoleWriter;
 struct OpenFiles;
 
 /// Lists the records of every topic in the article index under `root`
-/// whose text holds each of `words` (as `searchWordsOf` makes them), in
+/// whose text holds each of `words` (as `searchWordsOf` makes them, at
+/// least one), in
 /// file order: the listing's heading and rule, each record with its code
 /// before its text, the first `limit` of them only and then a line telling
 /// how many more there are, the line that counts them, or instead of all
