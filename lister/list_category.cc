@@ -32,16 +32,15 @@ void writeColumns(ConsoleWriter& writer, std::initializer_list<ColumnText> piece
 
 } // namespace
 
-void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code, std::string_view root)
-{
-    // The file is opened before anything is printed, so that a missing index
-    // leaves nothing on the screen but the message that says so.
-    // Whatever was printed reaches the output before the program waits for
-    // the disk.
-    BeforeRead flushWriter{[](void* context) { static_cast<ConsoleWriter*>(context)->flush(); }, &writer};
-    LineReader reader(flushWriter, files);
-    reader.open(findArticleIndex(root), code);
+static_assert(recordIndent.size() == listingIndent);
 
+BeforeRead flushingBeforeRead(ConsoleWriter& writer)
+{
+    return BeforeRead{[](void* context) { static_cast<ConsoleWriter*>(context)->flush(); }, &writer};
+}
+
+void writeListingHeading(ConsoleWriter& writer)
+{
     constexpr std::string_view title = "*  A R T I C O L O ";
     writer.writeText("\r");
     writeColumns(writer, {{title, textColumn - 1 + title.size()}, {"Pagina", pageEnd}, {"Numero", issueEnd},
@@ -50,15 +49,23 @@ void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code
     // issue number and year.
     const std::string titleRule(titleEnd + 1 - textColumn, '-');
     writeColumns(writer, {{titleRule, titleEnd}, {"----", pageEnd}, {"--", issueEnd}, {"--", yearEnd}});
+}
+
+void listCategory(ConsoleWriter& writer, OpenFiles& files, std::string_view code, std::string_view root)
+{
+    // The file is opened before anything is printed, so that a missing index
+    // leaves nothing on the screen but the message that says so.
+    LineReader reader(flushingBeforeRead(writer), files);
+    reader.open(findArticleIndex(root), code);
+
+    writeListingHeading(writer);
 
     // Column 4 holds a separator that is never looked at; the record's text
     // starts after it. The reader passes over the other lines without
     // handing them out one by one.
-    constexpr std::string_view indent = "   ";
-    static_assert(indent.size() == listingIndent);
     std::string_view line;
     while (reader.readWantedLine(line)) {
-        writer.writeLine(indent, line.size() >= textColumn ? line.substr(textColumn - 1) : std::string_view());
+        writer.writeLine(recordIndent, line.size() >= textColumn ? line.substr(textColumn - 1) : std::string_view());
     }
     reader.close();
 }

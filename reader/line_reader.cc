@@ -57,6 +57,49 @@ void LineReader::open(const std::string& path, std::string_view code)
     markedWords = openings + classWords;
 }
 
+void LineReader::passLinesWithout(FirstLetter letter, std::size_t from)
+{
+    // Only a reader asked for a letter needs the room for its marks.
+    letterMemory = allocateBuffer(classWords * sizeof(std::uint64_t));
+    if (!letterMemory)
+        throw RunError{RunError::outOfBufferMemory, "nella lettura di " + files.indexPath + ": memoria esaurita",
+            callerAddress()};
+    letters = reinterpret_cast<std::uint64_t*>(letterMemory.get());
+    wantedLetter = letter;
+    letterFrom = from;
+    wantsLetter = true;
+    if (carriageReturnsFound)
+        findLetters(0);
+}
+
+// Marks the block's bytes that stand for the wanted letter, from the word
+// `fromWord` on.
+void LineReader::findLetters(std::size_t fromWord)
+{
+    static_assert(letterScanWidth == 64, "a word of letters for each word of CR bits");
+    if (64 * fromWord < count)
+        markLetterWords(std::string_view(block.get() + 64 * fromWord, count - 64 * fromWord), wantedLetter,
+            letters + fromWord);
+}
+
+// Whether a byte of the line from `start` to `end` stands for the wanted
+// letter, from the line's byte `letterFrom` on.
+bool LineReader::holdsLetter(std::size_t start, std::size_t end) const
+{
+    std::size_t from = start + letterFrom;
+    if (from >= end)
+        return false;
+    std::size_t word = from / 64;
+    std::size_t lastWord = (end - 1) / 64;
+    std::uint64_t bits = letters[word] & ~std::uint64_t{0} << (from % 64);
+    while (word < lastWord) {
+        if (bits != 0)
+            return true;
+        bits = letters[++word];
+    }
+    return (bits & ~std::uint64_t{0} >> (63 - (end - 1) % 64)) != 0;
+}
+
 bool LineReader::refill()
 {
     // Where the records asked for took most of the block, each of them
@@ -165,6 +208,8 @@ BlockFacts LineReader::findCarriageReturns(std::size_t from)
     // line end stops there.
     carriageReturns[(count + 63) / 64] = ~std::uint64_t{0};
     carriageReturnsFound = true;
+    if (wantsLetter)
+        findLetters(from / 64);
     return facts;
 }
 
@@ -182,7 +227,7 @@ void LineReader::startScan()
 // is empty) and yields it in `found`; otherwise at the first line that
 // reaches the end of the block, or the first that is left to be taken byte
 // by byte, and yields false.
-bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
+bool LineReader::takeBlockLines(std::string_view code, std::string_view& found, bool lettersFiltered)
 {
     if (blockHasNul)
         return false;
@@ -227,7 +272,7 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found)
         }
         std::size_t next = end + 1 + (bytes[end + 1] == '\n');
         std::string_view line(bytes + start, length);
-        if (opensWith(line, code)) {
+        if (opensWith(line, code) && (!lettersFiltered || holdsLetter(start, end))) {
             found = line;
             recordBytes += length;
             lastLineEndLone = next == end + 1;
@@ -286,7 +331,7 @@ std::string_view LineReader::readLine()
     if (wantsOpenedCode)
         wantOpenings(false);
     std::string_view line;
-    readLineOpeningWith({}, line);
+    readLineOpeningWith({}, line, false);
     return line;
 }
 
@@ -295,7 +340,7 @@ bool LineReader::readWantedLine(std::string_view& found)
     std::string_view code(wantedCode.data(), wantedCodeLength);
     if (!wantsOpenedCode)
         wantOpenings(true);
-    return readLineOpeningWith(code, found);
+    return readLineOpeningWith(code, found, wantsLetter);
 }
 
 // The blocks read from now on are searched for the openings of the code the
@@ -309,10 +354,10 @@ void LineReader::wantOpenings(bool wants)
         search = Search::lineByLine;
 }
 
-bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found)
+bool LineReader::readLineOpeningWith(std::string_view code, std::string_view& found, bool lettersFiltered)
 {
     while (!atEnd()) {
-        if (takeBlockLines(code, found))
+        if (takeBlockLines(code, found, lettersFiltered))
             return true;
         // The lines ran up to the end of the block: the next one may lie
         // whole in the next block.

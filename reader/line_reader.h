@@ -2,6 +2,7 @@
 
 #include "console/system_calls.h"
 #include "kernels/block_scan.h"
+#include "kernels/letter_scan.h"
 #include "reader/index_file.h"
 #include "text/category_table.h"
 
@@ -69,6 +70,12 @@ public:
     /// the data. A line too long is handled as `readLine` handles it, whether
     /// or not it opens with the code.
     bool readWantedLine(std::string_view& line);
+    /// From now on `readWantedLine` may also pass over a line that holds no
+    /// byte of `letter` from its byte `from` (counted from 0) on, where it
+    /// sees that at no cost: a line that lies whole in a block, with the
+    /// byte after it. Every line with such a byte is still handed out.
+    /// Called after `open`; `RunError` 7 without memory for the marks.
+    void passLinesWithout(FirstLetter letter, std::size_t from);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
     /// yields false. The listing never calls it.
@@ -84,17 +91,19 @@ public:
     void close();
 
 private:
-    bool readLineOpeningWith(std::string_view code, std::string_view& line);
+    bool readLineOpeningWith(std::string_view code, std::string_view& line, bool lettersFiltered);
     void wantOpenings(bool wants);
     bool refill();
     bool endAtCtrlZ();
     void classifyBlock();
     BlockFacts findBlockFacts();
     BlockFacts findCarriageReturns(std::size_t from = 0);
-    bool takeBlockLines(std::string_view code, std::string_view& found);
+    bool takeBlockLines(std::string_view code, std::string_view& found, bool lettersFiltered);
     void startScan();
     std::size_t nextOpeningWord(std::size_t word) const;
     bool holdsOnlyShortLines() const;
+    void findLetters(std::size_t fromWord);
+    bool holdsLetter(std::size_t start, std::size_t end) const;
     bool takeOpeningLines(std::string_view code, std::string_view& found);
     bool opensLine(std::size_t start) const;
     bool endsLine(std::size_t carriageReturn) const;
@@ -128,6 +137,13 @@ private:
     std::uint64_t* openings = nullptr;
     std::uint64_t* markedWords = nullptr;
     bool openingsFound = false;
+    /// The letter lines are looked at for, if any, from which byte of a
+    /// line on, and the block's bytes that stand for it, one bit a byte.
+    bool wantsLetter = false;
+    FirstLetter wantedLetter{};
+    std::size_t letterFrom = 0;
+    Buffer letterMemory;
+    std::uint64_t* letters = nullptr;
     /// Where the search for line ends stands: the word of the next CR and
     /// the CR bits of that word not yet taken. Invalid after a refill and
     /// after a line taken byte by byte.

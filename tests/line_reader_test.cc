@@ -24,8 +24,10 @@ struct Reading {
 };
 
 // With a code, the lines the reader gives when asked for those that open
-// with it.
-Reading readAll(const std::string& bytes, std::optional<std::string_view> code = std::nullopt)
+// with it; with a letter too, told that it may pass over those without the
+// letter from their fifth byte on.
+Reading readAll(const std::string& bytes, std::optional<std::string_view> code = std::nullopt,
+    std::optional<FirstLetter> letter = std::nullopt)
 {
     TemporaryRoot root;
     root.writeFile("index", bytes);
@@ -34,6 +36,8 @@ Reading readAll(const std::string& bytes, std::optional<std::string_view> code =
     try {
         LineReader reader(BeforeRead{}, files);
         reader.open(root.path + "/index", code.value_or(std::string_view()));
+        if (letter)
+            reader.passLinesWithout(*letter, 4);
         std::string_view line;
         while (code ? reader.readWantedLine(line) : !reader.atEnd()) {
             reading.lines.emplace_back(code ? line : reader.readLine());
@@ -173,6 +177,47 @@ TEST(LineReader, SameLinesAsReadingOneByteAtATime)
         Reading actual = readAll(bytes);
         ASSERT_EQ(expected.lines, actual.lines) << "round " << round;
         ASSERT_EQ(expected.loneCarriageReturns, actual.loneCarriageReturns) << "round " << round;
+        ASSERT_EQ(expected.errorNumber, actual.errorNumber) << "round " << round;
+    }
+}
+
+TEST(LineReader, PassesOverNoLineWithTheLetter)
+{
+    // Lines with the letter and without, in either case and in the upper
+    // half, the letter before the byte it counts from, lines too short to
+    // reach it, across block ends, with LF bytes inside lines, and NUL
+    // bytes in some blocks, which the reader takes byte by byte.
+    const std::vector<std::string> pieces = {"VUS ", "DIR x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "y", "Y", "\x98",
+        "\r", "\r", "\r\n", "\r\n", "\n", "\n\r", "\0"s};
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 40; ++round) {
+        FirstLetter letter{'y', round % 2 == 0};
+        std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * indexBlockSize)(random);
+        std::string bytes;
+        std::size_t lastPiece = pieces.size() - (round % 4 == 3 ? 1 : 2);
+        while (bytes.size() < size)
+            bytes += pieces[std::uniform_int_distribution<std::size_t>(0, lastPiece)(random)];
+        if (round % 5 == 1 && !bytes.empty())
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
+        if (round % 7 == 3)
+            bytes.insert(bytes.size() / 2, "\rDIR " + std::string(maximumLineLength, 'x') + "\r");
+        Reading expected = referenceReading(bytes);
+        Reading actual = readAll(bytes, "", letter);
+        // Every line with the letter is there, in its order among the
+        // others given.
+        std::size_t given = 0;
+        for (const std::string& line : expected.lines) {
+            bool holds = false;
+            for (std::size_t index = 4; index < line.size(); ++index) {
+                auto byte = static_cast<unsigned char>(line[index]);
+                holds = holds || (byte | 0x20) == 'y' || (letter.upperHalf && byte >= 0x80);
+            }
+            if (given < actual.lines.size() && actual.lines[given] == line)
+                ++given;
+            else
+                ASSERT_FALSE(holds) << "round " << round << ": a line with the letter passed over";
+        }
+        ASSERT_EQ(actual.lines.size(), given) << "round " << round << ": lines that are none of the file's";
         ASSERT_EQ(expected.errorNumber, actual.errorNumber) << "round " << round;
     }
 }

@@ -154,7 +154,8 @@ pid_t startProcess(const std::vector<std::string>& command, const std::string& r
 
 namespace {
 
-ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::string& root)
+ProgramRun spawnAndCollect(
+    const std::vector<std::string>& command, const std::string& root, const std::vector<std::string>& set = {})
 {
     int outputPipe[2];
     int errorPipe[2];
@@ -167,7 +168,7 @@ ProgramRun spawnAndCollect(const std::vector<std::string>& command, const std::s
     posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
 
-    pid_t child = startProcess(command, root, actions);
+    pid_t child = startProcess(command, root, actions, {}, set);
     posix_spawn_file_actions_destroy(&actions);
     close(outputPipe[1]);
     close(errorPipe[1]);
@@ -232,6 +233,14 @@ ProgramRun runChecker(const std::vector<std::string>& arguments, const std::stri
     std::vector<std::string> command{TOVLA_CHECK_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return spawnAndCollect(command, root);
+}
+
+ProgramRun runFinder(
+    const std::vector<std::string>& arguments, const std::string& root, const std::vector<std::string>& set)
+{
+    std::vector<std::string> command{TOVLA_FIND_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return spawnAndCollect(command, root, set);
 }
 
 ProgramRun runShell(const std::string& shellCommand, const std::string& root)

@@ -64,6 +64,11 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
 /// Runs the built `tovla-check` the same way.
 ProgramRun runChecker(const std::vector<std::string>& arguments, const std::string& root);
 
+/// Runs the built `tovla-find` the same way, with each "NAME=value" of
+/// `set` in its environment.
+ProgramRun runFinder(
+    const std::vector<std::string>& arguments, const std::string& root, const std::vector<std::string>& set = {});
+
 /// Runs `shellCommand` with bash, `$TOVLA` naming the built program,
 /// `$TOVLA_CHECK` the built checker and `TOVLA_ROOT` set to `root`, and
 /// collects its standard output and status.

@@ -120,6 +120,11 @@ int pageByteOf(char32_t character)
 
 } // namespace
 
+char32_t characterOfPageByte(unsigned char byte)
+{
+    return decodeWhole(glyphOf(byte));
+}
+
 void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& encoded)
 {
     encoded.bytes.clear();

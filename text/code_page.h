@@ -37,6 +37,9 @@ void encodeCodePage437(std::string_view text, bool transliterate, EncodedText& e
 /// one; empty when there is none.
 std::string_view nearestForm(char32_t character);
 
+/// The character that the display draws for the code page 437 `byte`.
+char32_t characterOfPageByte(unsigned char byte);
+
 /// Appends to `utf8` the characters that the display draws for the code
 /// page 437 `bytes`, control bytes included, as UTF-8.
 void appendCodePage437AsUtf8(std::string_view bytes, std::string& utf8);

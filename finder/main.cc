@@ -1,0 +1,6 @@
+#include "finder/find_entry.h"
+
+int main(int argumentCount, char** arguments)
+{
+    return findMain(argumentCount, arguments);
+}

@@ -1,0 +1,107 @@
+#include "kernels/letter_scan.h"
+
+// The build says whether the SSE2 road is there.
+#if TOVLA_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr unsigned char caseBit = 0x20;
+constexpr unsigned char upperHalfBit = 0x80;
+
+#if TOVLA_SSE2
+// The look at sixteen bytes for a letter, with the letter's vectors made
+// once for all the looks of one call.
+struct SixteenBytes {
+    explicit SixteenBytes(FirstLetter letter)
+        : caseBits(_mm_set1_epi8(static_cast<char>(caseBit)))
+        , small(_mm_set1_epi8(static_cast<char>(letter.smallLetter)))
+        , upperHalf(_mm_set1_epi8(static_cast<char>(letter.upperHalf ? upperHalfBit : 0)))
+    {
+    }
+
+    // The marks of the sixteen bytes from `at`, as bits from bit 0.
+    std::uint64_t marks(const char* at) const
+    {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i found
+            = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBits), small), _mm_and_si128(chunk, upperHalf));
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))};
+    }
+
+    __m128i caseBits;
+    __m128i small;
+    __m128i upperHalf;
+};
+#endif
+
+} // namespace
+
+bool letterScanUsesVectors()
+{
+#if TOVLA_SSE2
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::uint64_t markFirstLettersOneByOne(std::string_view text, std::size_t from, FirstLetter letter)
+{
+    std::uint64_t marks = 0;
+    for (std::size_t index = 0; from + index < text.size() && index < letterScanWidth; ++index) {
+        auto byte = static_cast<unsigned char>(text[from + index]);
+        if ((byte | caseBit) == letter.smallLetter || (letter.upperHalf && byte >= upperHalfBit))
+            marks |= std::uint64_t{1} << index;
+    }
+    return marks;
+}
+
+// Sixteen bytes at a time; the place of a byte does not change whether it
+// is marked, so the sixteen that end with the bytes looked at close the
+// look, over some already looked at or before `from`, instead of the bytes
+// past the last sixteen one by one.
+std::uint64_t markFirstLetters(std::string_view text, std::size_t from, FirstLetter letter)
+{
+#if TOVLA_SSE2
+    if (text.size() >= 16 && from < text.size()) {
+        const std::size_t end = text.size() - from > letterScanWidth ? from + letterScanWidth : text.size();
+        const SixteenBytes look(letter);
+        auto marked = [&](std::size_t at) { return look.marks(text.data() + at); };
+        std::uint64_t marks = 0;
+        std::size_t at = from;
+        for (; at + 16 <= end; at += 16)
+            marks |= marked(at) << (at - from);
+        if (at < end) {
+            std::size_t last = end - 16;
+            marks |= last >= from ? marked(last) << (last - from) : marked(last) >> (from - last);
+        }
+        return marks;
+    }
+#endif
+    return markFirstLettersOneByOne(text, from, letter);
+}
+
+void markLetterWordsOneByOne(std::string_view bytes, FirstLetter letter, std::uint64_t* words)
+{
+    for (std::size_t from = 0; from < bytes.size(); from += letterScanWidth)
+        *words++ = markFirstLettersOneByOne(bytes, from, letter);
+}
+
+// A whole run of 64 bytes at a time, in four loads; the last run, if
+// short, and every run on the portable road as `markFirstLetters` takes
+// it.
+void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* words)
+{
+    std::size_t from = 0;
+#if TOVLA_SSE2
+    static_assert(letterScanWidth == 64);
+    const SixteenBytes look(letter);
+    auto marked = [&](std::size_t at) { return look.marks(bytes.data() + at); };
+    for (; from + letterScanWidth <= bytes.size(); from += letterScanWidth)
+        *words++ = marked(from) | marked(from + 16) << 16 | marked(from + 32) << 32 | marked(from + 48) << 48;
+#endif
+    for (; from < bytes.size(); from += letterScanWidth)
+        *words++ = markFirstLetters(bytes, from, letter);
+}
