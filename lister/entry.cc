@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -163,8 +162,7 @@ int tovlaMain(int argumentCount, const char* const* arguments)
     // A reader that goes away, or a file grown to its size limit, is a write
     // failure like any other, not a reason to die: the run still ends the
     // way it always ends.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    prepareProcess();
 
     // Nothing here may fail before the trap is armed: the arguments are only
     // looked at, and the writer tells a missing buffer without throwing.

@@ -1,0 +1,71 @@
+#include "console/terminal.h"
+
+#include "console/windows_calls.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> cursorDescriptor{-1};
+std::atomic<bool> cursorIsHidden{false};
+
+// A Ctrl-C, a Ctrl-Break or the console's closing ends the run as Windows
+// ends it; the cursor the writer hid is shown again first. The next handler,
+// the system's own, then ends the process.
+BOOL WINAPI showCursorAndGoOn(DWORD)
+{
+    int descriptor = cursorDescriptor.load();
+    if (descriptor >= 0 && cursorIsHidden.load()) {
+        DWORD written = 0;
+        WriteFile(static_cast<HANDLE>(handleOf(descriptor)), screenEnding.data(),
+            static_cast<DWORD>(screenEnding.size()), &written, nullptr);
+    }
+    return FALSE;
+}
+
+} // namespace
+
+// The console is a character device with a console mode; a file, a pipe and
+// the null device (NUL, a character device too) have none.
+bool isConsole(int descriptor)
+{
+    HANDLE handle = static_cast<HANDLE>(handleOf(descriptor));
+    DWORD mode;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+ScreenTraits screenTraitsOf(int descriptor)
+{
+    ScreenTraits traits;
+    // The writes of the seam turn the glyphs' UTF-8 into wide characters,
+    // which the console shows whatever its code page: an Italian Windows
+    // has 850, where code page 437's box drawing is not.
+    traits.utf8Glyphs = true;
+    HANDLE handle = static_cast<HANDLE>(handleOf(descriptor));
+    CONSOLE_SCREEN_BUFFER_INFO information;
+    if (GetConsoleScreenBufferInfo(handle, &information)) {
+        int rows = information.srWindow.Bottom - information.srWindow.Top + 1;
+        if (rows > 0)
+            traits.rows = rows;
+    }
+    // The screen is drawn with the terminal's control sequences, which a
+    // console of Windows 10 and later, and Wine's, carry out once asked to.
+    DWORD mode;
+    if (GetConsoleMode(handle, &mode))
+        SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return traits;
+}
+
+void restoreTerminalOnSignals(int outputDescriptor)
+{
+    bool installed = cursorDescriptor.exchange(outputDescriptor) >= 0;
+    if (!installed)
+        SetConsoleCtrlHandler(showCursorAndGoOn, TRUE);
+}
+
+void holdCursorHidden(bool hidden)
+{
+    cursorIsHidden = hidden;
+}

@@ -1,0 +1,289 @@
+#include "tools/output_file.h"
+
+#include "console/run_error.h"
+#include "console/system_calls.h"
+#include "reader/index_file.h"
+#include "text/ascii_text.h"
+#include "tools/signal_cleanup.h"
+
+#include "console/windows_calls.h"
+
+#include <io.h>
+#include <windows.h>
+// The name of the wide-char call is taken by the program's own step.
+#undef ReplaceFile
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Large enough that a big index is written in few calls.
+constexpr std::size_t outputBlockSize = 64 * 1024;
+
+// The letters mkstemp puts in place of the X's of a pattern.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
+
+// A Windows path separates its names with backslashes or slashes, and may
+// begin with a drive.
+std::size_t lastSeparator(const std::string& path)
+{
+    return path.find_last_of("\\/");
+}
+
+std::string directoryOf(const std::string& path)
+{
+    std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos) {
+        if (path.size() >= 2 && path[1] == ':')
+            return path.substr(0, 2);
+        return ".";
+    }
+    bool atRoot = separator == 0 || (separator == 2 && path[1] == ':');
+    return atRoot ? path.substr(0, separator + 1) : path.substr(0, separator);
+}
+
+std::string nameOf(const std::string& path)
+{
+    std::size_t separator = lastSeparator(path);
+    if (separator == std::string::npos && path.size() >= 2 && path[1] == ':')
+        return path.substr(2);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// A failure of `call` with the reason in words of our own.
+RunError failure(FailedCall call, int systemError, const std::string& doing)
+{
+    RunError error = systemFailure(call, systemError, "", callerAddress());
+    error.reason = doing + ": " + std::strerror(systemError);
+    return error;
+}
+
+RunError refusal(const std::string& path, const std::string& why)
+{
+    return RunError{RunError::pathFileAccessError, "nella scrittura di " + path + ": " + why, callerAddress()};
+}
+
+// A dot in front keeps the temporary file out of tovla's way: it never
+// matches the index's name, in any case.
+std::string temporaryPattern(const std::string& path)
+{
+    return childPath(directoryOf(path), "." + nameOf(path) + std::string(temporarySuffix));
+}
+
+// The temporary files of `path` that runs ended by force (a `kill -9`, a
+// power failure) left behind; nobody else makes files of that name.
+std::vector<std::string> leftoversOf(const std::string& path)
+{
+    std::vector<std::string> found;
+    std::string prefix = "." + nameOf(path) + ".";
+    std::string directory = directoryOf(path);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(wideOf(childPath(directory, "*")).c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        std::string name = utf8Of(entry.cFileName);
+        if (name.size() == prefix.size() + temporarySuffix.size() - 1 && name.starts_with(prefix))
+            found.push_back(childPath(directory, name));
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return found;
+}
+
+// Refuses what is not to be replaced: anything but a regular file, the file
+// being read, and a second spelling of the index's name beside the one
+// tovla reads.
+void refuseTarget(const FileCalls& calls, const OutputTarget& target, const std::string& path)
+{
+    struct stat existing;
+    if (calls.status(path.c_str(), &existing) == 0) {
+        std::string_view kind = kindOfFile(existing.st_mode);
+        if (!kind.empty())
+            throw refusal(target.path, "non è un file regolare ma " + std::string(kind));
+        if (target.input && existing.st_dev == target.input->st_dev && existing.st_ino == target.input->st_ino)
+            throw refusal(target.path, "è il file da leggere");
+    }
+    std::string name = nameOf(path);
+    if (sameIgnoringCase(name, articleIndexName)) {
+        std::string read = pathIgnoringCase(directoryOf(path), articleIndexName);
+        struct stat status;
+        if (nameOf(read) != name && calls.status(read.c_str(), &status) == 0)
+            throw refusal(target.path, "tovla legge " + read + ", non questo: scrivere l'indice in quello");
+    }
+}
+
+void makeTemporary(OutputFile& output, const std::string& pattern, const std::string& shownDirectory)
+{
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    output.descriptor = makeRemovedOnSignal(output.temporaryPath, output.calls->makeTemporary, name.data());
+    if (output.descriptor < 0) {
+        output.temporaryPath.clear();
+        throw failure(FailedCall::WriteFile, errno, "nella creazione di un file temporaneo in " + shownDirectory);
+    }
+}
+
+// A new file in a Windows folder takes the folder's permissions, and the
+// old index's go with it: nothing is given on to the new one.
+void openNamed(const FileCalls& calls, const OutputTarget& target, OutputFile& output)
+{
+    refuseTarget(calls, target, output.path);
+    output.leftovers = leftoversOf(output.path);
+    makeTemporary(output, temporaryPattern(output.path), directoryOf(target.path));
+}
+
+// Writes what the buffer holds; a failure names what the sysop knows.
+void flushBuffer(OutputFile& output)
+{
+    const char* bytes = output.buffer.data();
+    std::size_t left = output.buffered;
+    output.buffered = 0;
+    while (left > 0) {
+        ssize_t written = output.calls->write(output.descriptor, bytes, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            int systemError = written < 0 ? errno : EIO;
+            if (output.direct)
+                throw systemFailure(FailedCall::WriteOutput, systemError, "", callerAddress());
+            throw failure(FailedCall::WriteFile, systemError,
+                "nella scrittura di "
+                    + (output.shownPath.empty() ? "un file temporaneo in " + output.holdingDirectory
+                                                : output.shownPath));
+        }
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// Copies the output held in its unnamed file to standard output.
+void copyHeldOutput(OutputFile& output)
+{
+    if (_lseeki64(output.descriptor, 0, SEEK_SET) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella lettura di un file temporaneo in " + output.holdingDirectory);
+    for (;;) {
+        ssize_t got = readSome(*output.calls, output.descriptor, output.buffer.data(), output.buffer.size());
+        if (got < 0)
+            throw failure(
+                FailedCall::WriteFile, errno, "nella lettura di un file temporaneo in " + output.holdingDirectory);
+        if (got == 0)
+            return;
+        if (int systemError = writeAll(1, output.buffer.data(), static_cast<std::size_t>(got)))
+            throw systemFailure(FailedCall::WriteOutput, systemError, "", callerAddress());
+    }
+}
+
+} // namespace
+
+OutputFile::~OutputFile()
+{
+    abandonOutputFile(*this);
+}
+
+// The folder of temporary files that Windows gives every program (%TEMP%).
+std::string holdingDirectory()
+{
+    wchar_t directory[MAX_PATH + 1];
+    DWORD size = GetTempPathW(MAX_PATH + 1, directory);
+    if (size == 0 || size > MAX_PATH)
+        return ".";
+    std::string path = utf8Of(std::wstring_view(directory, size));
+    if (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':')
+        path.pop_back();
+    return path;
+}
+
+void openOutputFile(const FileCalls& calls, const OutputTarget& target, OutputFile& output)
+{
+    abandonOutputFile(output);
+    output.calls = &calls;
+    output.shownPath = target.path;
+    output.path = target.path;
+    output.buffer.resize(outputBlockSize);
+    output.buffered = 0;
+    output.leftovers.clear();
+    output.holdingDirectory.clear();
+    if (!target.path.empty()) {
+        openNamed(calls, target, output);
+        return;
+    }
+    if (!target.holdStandardOutput) {
+        output.descriptor = 1;
+        output.direct = true;
+        return;
+    }
+    // The held output has no name once it is made, so that nothing of it
+    // can stay behind.
+    output.holdingDirectory = holdingDirectory();
+    makeTemporary(output, childPath(output.holdingDirectory, "tovla-index" + std::string(temporarySuffix)),
+        output.holdingDirectory);
+    calls.remove(output.temporaryPath.c_str());
+    keepOnSignal();
+    output.temporaryPath.clear();
+}
+
+void writeOutput(OutputFile& output, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        std::size_t room = output.buffer.size() - output.buffered;
+        std::size_t taken = std::min(room, bytes.size());
+        std::memcpy(output.buffer.data() + output.buffered, bytes.data(), taken);
+        output.buffered += taken;
+        bytes.remove_prefix(taken);
+        if (output.buffered == output.buffer.size())
+            flushBuffer(output);
+    }
+}
+
+void commitOutputFile(OutputFile& output)
+{
+    flushBuffer(output);
+    if (output.direct) {
+        output.descriptor = -1;
+        output.direct = false;
+        return;
+    }
+    if (output.shownPath.empty()) {
+        copyHeldOutput(output);
+        abandonOutputFile(output);
+        return;
+    }
+    // The data is on the disk before the name points at it, so that a crash
+    // leaves the old index or the whole new one.
+    if (output.calls->sync(output.descriptor) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + output.shownPath);
+    int descriptor = output.descriptor;
+    output.descriptor = -1;
+    if (output.calls->close(descriptor) != 0)
+        throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + output.shownPath);
+    if (output.calls->rename(output.temporaryPath.c_str(), output.path.c_str()) != 0) {
+        int systemError = errno;
+        // The board holds the index open while it reads it: the old index
+        // stays whole, and the sysop is told who is in the way.
+        if (systemError == ETXTBSY || systemError == EACCES) {
+            RunError error = failure(FailedCall::ReplaceFile, systemError, "");
+            error.reason = "nel mettere al suo posto " + output.shownPath
+                + ": il file è aperto da un altro programma (la BBS?), l'indice di prima resta com'era";
+            throw error;
+        }
+        throw failure(FailedCall::ReplaceFile, systemError, "nel mettere al suo posto " + output.shownPath);
+    }
+    output.temporaryPath.clear();
+    keepOnSignal();
+}
+
+void abandonOutputFile(OutputFile& output)
+{
+    if (output.descriptor >= 0 && !output.direct)
+        output.calls->close(output.descriptor);
+    output.descriptor = -1;
+    output.direct = false;
+    output.buffered = 0;
+    if (!output.temporaryPath.empty()) {
+        output.calls->remove(output.temporaryPath.c_str());
+        output.temporaryPath.clear();
+        keepOnSignal();
+    }
+}
