@@ -218,13 +218,15 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     command.insert(command.end(), arguments.begin(), arguments.end());
     ProgramRun run = spawnAndCollect(command, root);
     // With TOVLA_WINDOWS_PROGRAM naming tovla.exe (tests/run windows), every
-    // run is made again with it under Wine, the root given the Windows way;
+    // run is made again with it under Wine (TOVLA_WINE, or /usr/bin/wine),
+    // the root given the Windows way;
     // its standard output and status must be this build's, byte for byte,
     // and its run is the one the test then holds against what it expects.
     const char* windowsProgram = std::getenv("TOVLA_WINDOWS_PROGRAM");
     if (windowsProgram == nullptr || *windowsProgram == '\0')
         return run;
-    std::vector<std::string> underWine{"wine", windowsProgram};
+    const char* wine = std::getenv("TOVLA_WINE");
+    std::vector<std::string> underWine{wine && *wine ? wine : "/usr/bin/wine", windowsProgram};
     underWine.insert(underWine.end(), arguments.begin(), arguments.end());
     ProgramRun windowsRun = spawnAndCollect(underWine, windowsPathOf(root));
     bool same = run.standardOutput == windowsRun.standardOutput && run.exitStatus == windowsRun.exitStatus;

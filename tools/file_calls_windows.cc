@@ -121,9 +121,22 @@ int closeFile(int descriptor)
 // a sharing violation, and the old index stays.
 int renameFile(const char* from, const char* to)
 {
-    if (MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    std::wstring target = wideOf(to);
+    if (MoveFileExW(wideOf(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
-    takeLastError();
+    int error = takeLastError();
+    // Windows refuses the replacement of a file that another program holds
+    // open as it refuses one without the permission: asking to remove it,
+    // with every sharing granted, tells the two apart.
+    if (error == EACCES) {
+        HANDLE held = CreateFileW(target.c_str(), DELETE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+            errno = ETXTBSY;
+        else if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        if (held == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION)
+            errno = EACCES;
+    }
     return -1;
 }
 

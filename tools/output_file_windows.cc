@@ -262,7 +262,7 @@ void commitOutputFile(OutputFile& output)
         int systemError = errno;
         // The board holds the index open while it reads it: the old index
         // stays whole, and the sysop is told who is in the way.
-        if (systemError == ETXTBSY || systemError == EACCES) {
+        if (systemError == ETXTBSY) {
             RunError error = failure(FailedCall::ReplaceFile, systemError, "");
             error.reason = "nel mettere al suo posto " + output.shownPath
                 + ": il file è aperto da un altro programma (la BBS?), l'indice di prima resta com'era";
