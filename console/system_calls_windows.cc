@@ -7,9 +7,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,16 +69,33 @@ constexpr ErrorRow errorRows[] = {
 };
 
 // A console takes text, not bytes: the UTF-8 of the screen's glyphs goes to
-// it as wide characters, which show the same whatever its code page. A
-// character cut between two writes waits for the rest of it.
+// it as wide characters, which show the same whatever its code page. The
+// few control sequences of the screen (screen.cc) are carried out with the
+// console's own calls, which every Windows console has; the consoles before
+// Windows 10 take no sequences at all, and Wine's garbles a cursor hidden
+// just before a CR. A character or a sequence cut between two writes waits
+// for the rest of it.
 struct ConsoleCarry {
-    char bytes[4];
-    std::size_t size = 0;
+    std::string bytes;
 };
 ConsoleCarry consoleCarry;
 
+// How many of the bytes are whole characters and sequences.
 std::size_t completeLength(const char* bytes, std::size_t size)
 {
+    std::size_t escape = std::string_view(bytes, size).rfind('\x1b');
+    if (escape != std::string_view::npos) {
+        std::size_t at = escape + 1;
+        if (at == size)
+            return escape;
+        if (bytes[at] == '[') {
+            ++at;
+            while (at < size && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == '?' || bytes[at] == ';'))
+                ++at;
+            if (at == size)
+                return escape;
+        }
+    }
     // The last character is cut when its lead byte promises more bytes than
     // follow it.
     std::size_t start = size;
@@ -90,24 +108,95 @@ std::size_t completeLength(const char* bytes, std::size_t size)
     return size - (start - 1) < wanted ? start - 1 : size;
 }
 
-ssize_t writeConsole(HANDLE console, const char* bytes, std::size_t size)
+bool writeText(HANDLE console, std::string_view text)
 {
-    std::string text(consoleCarry.bytes, consoleCarry.size);
-    text.append(bytes, size);
-    std::size_t whole = completeLength(text.data(), text.size());
-    consoleCarry.size = text.size() - whole;
-    std::memcpy(consoleCarry.bytes, text.data() + whole, consoleCarry.size);
-    std::wstring wide = wideOf(std::string_view(text.data(), whole));
+    std::wstring wide = wideOf(text);
     const wchar_t* next = wide.data();
     std::size_t left = wide.size();
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteConsoleW(console, next, static_cast<DWORD>(left), &written, nullptr)) {
+        if (!WriteConsoleW(console, next, static_cast<DWORD>(left), &written, nullptr))
+            return false;
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Carries out the sequence ESC [ `parameters` `final`: the cursor hidden or
+// shown, the default colours, rows up or down within the window, a row
+// erased, the cursor to a column.
+void carryOut(HANDLE console, std::string_view parameters, char final)
+{
+    if (parameters == "?25" && (final == 'l' || final == 'h')) {
+        CONSOLE_CURSOR_INFO cursor;
+        if (GetConsoleCursorInfo(console, &cursor)) {
+            cursor.bVisible = final == 'h';
+            SetConsoleCursorInfo(console, &cursor);
+        }
+        return;
+    }
+    if (final == 'm') {
+        SetConsoleTextAttribute(console, FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE);
+        return;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO information;
+    if (!GetConsoleScreenBufferInfo(console, &information))
+        return;
+    int count = 0;
+    for (char digit : parameters) {
+        if (digit >= '0' && digit <= '9' && count < 100000)
+            count = count * 10 + (digit - '0');
+    }
+    COORD cursor = information.dwCursorPosition;
+    SMALL_RECT window = information.srWindow;
+    switch (final) {
+    case 'A':
+        cursor.Y = static_cast<SHORT>(std::max<int>(window.Top, cursor.Y - std::max(count, 1)));
+        break;
+    case 'B':
+        cursor.Y = static_cast<SHORT>(std::min<int>(window.Bottom, cursor.Y + std::max(count, 1)));
+        break;
+    case 'G':
+        cursor.X = static_cast<SHORT>(std::clamp<int>(count - 1, 0, information.dwSize.X - 1));
+        break;
+    case 'K': {
+        COORD rowStart{0, cursor.Y};
+        DWORD done;
+        FillConsoleOutputCharacterW(console, L' ', static_cast<DWORD>(information.dwSize.X), rowStart, &done);
+        FillConsoleOutputAttribute(console, information.wAttributes, static_cast<DWORD>(information.dwSize.X),
+            rowStart, &done);
+        return;
+    }
+    default:
+        return;
+    }
+    SetConsoleCursorPosition(console, cursor);
+}
+
+ssize_t writeConsole(HANDLE console, const char* bytes, std::size_t size)
+{
+    std::string text = consoleCarry.bytes;
+    text.append(bytes, size);
+    std::size_t whole = completeLength(text.data(), text.size());
+    consoleCarry.bytes.assign(text, whole, std::string::npos);
+    std::string_view rest(text.data(), whole);
+    while (!rest.empty()) {
+        std::size_t escape = rest.find('\x1b');
+        if (!writeText(console, rest.substr(0, escape))) {
             takeLastError();
             return -1;
         }
-        next += written;
-        left -= written;
+        if (escape == std::string_view::npos)
+            break;
+        rest.remove_prefix(escape + 1);
+        if (rest.empty() || rest.front() != '[')
+            continue;
+        std::size_t final = rest.find_first_not_of("0123456789?;", 1);
+        if (final == std::string_view::npos)
+            break;
+        carryOut(console, rest.substr(1, final - 1), rest[final]);
+        rest.remove_prefix(final + 1);
     }
     return static_cast<ssize_t>(size);
 }

@@ -50,11 +50,11 @@ ScreenTraits screenTraitsOf(int descriptor)
         if (rows > 0)
             traits.rows = rows;
     }
-    // The screen is drawn with the terminal's control sequences, which a
-    // console of Windows 10 and later, and Wine's, carry out once asked to.
+    // The console itself moves to a new row at a CR LF and sounds the bell;
+    // the writes of the seam carry out the screen's other sequences.
     DWORD mode;
     if (GetConsoleMode(handle, &mode))
-        SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+        SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT);
     return traits;
 }
 
