@@ -214,29 +214,7 @@ int openForReading(const char* path, int)
 {
     HANDLE file = CreateFileW(wideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        takeLastError();
-        return -1;
-    }
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(file);
-        errno = EMFILE;
-    }
-    return descriptor;
-}
-
-ssize_t readFile(int descriptor, void* buffer, std::size_t size)
-{
-    DWORD got = 0;
-    DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (ReadFile(static_cast<HANDLE>(handleOf(descriptor)), buffer, asked, &got, nullptr))
-        return static_cast<ssize_t>(got);
-    // The writer of a pipe that has gone away has ended its data.
-    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF)
-        return 0;
-    takeLastError();
-    return -1;
+    return descriptorOfHandle(file, _O_RDONLY);
 }
 
 ssize_t writeFile(int descriptor, const void* buffer, std::size_t size)
@@ -255,23 +233,6 @@ ssize_t writeFile(int descriptor, const void* buffer, std::size_t size)
         return -1;
     }
     return static_cast<ssize_t>(written);
-}
-
-int closeFile(int descriptor)
-{
-    HANDLE handle = static_cast<HANDLE>(handleOf(descriptor));
-    if (handle == INVALID_HANDLE_VALUE) {
-        errno = EBADF;
-        return -1;
-    }
-    // The C library forgets the descriptor and closes the handle; its own
-    // error names are coarser than the system's, so the system is asked.
-    SetLastError(ERROR_SUCCESS);
-    if (_close(descriptor) == 0)
-        return 0;
-    DWORD error = GetLastError();
-    errno = error == ERROR_SUCCESS ? EIO : posixErrorOf(error);
-    return -1;
 }
 
 } // namespace
@@ -317,9 +278,53 @@ void* handleOf(int descriptor)
     return reinterpret_cast<void*>(_get_osfhandle(descriptor));
 }
 
+int descriptorOfHandle(void* handle, int flags)
+{
+    if (handle == INVALID_HANDLE_VALUE) {
+        takeLastError();
+        return -1;
+    }
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return descriptor;
+}
+
+ssize_t readWindowsFile(int descriptor, void* buffer, std::size_t size)
+{
+    DWORD got = 0;
+    DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (ReadFile(static_cast<HANDLE>(handleOf(descriptor)), buffer, asked, &got, nullptr))
+        return static_cast<ssize_t>(got);
+    // The writer of a pipe that has gone away has ended its data.
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF)
+        return 0;
+    takeLastError();
+    return -1;
+}
+
+int closeWindowsFile(int descriptor)
+{
+    HANDLE handle = static_cast<HANDLE>(handleOf(descriptor));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    // The C library forgets the descriptor and closes the handle; its own
+    // error names are coarser than the system's, so the system is asked.
+    SetLastError(ERROR_SUCCESS);
+    if (_close(descriptor) == 0)
+        return 0;
+    DWORD error = GetLastError();
+    errno = error == ERROR_SUCCESS ? EIO : posixErrorOf(error);
+    return -1;
+}
+
 SystemCalls realSystemCalls()
 {
-    return SystemCalls{openForReading, readFile, writeFile, closeFile, std::malloc, ::readdir};
+    return SystemCalls{openForReading, readWindowsFile, writeFile, closeWindowsFile, std::malloc, ::readdir};
 }
 
 SystemCalls systemCalls = realSystemCalls();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,3 +28,17 @@ std::string utf8Of(std::wstring_view wide);
 
 /// The Windows handle behind the C library's `descriptor`.
 void* handleOf(int descriptor);
+
+/// A descriptor of the C library for `handle`, opened with CreateFileW, in
+/// binary mode with `flags`; -1 with errno set when `handle` is
+/// INVALID_HANDLE_VALUE (the error of the CreateFileW) or no descriptor is
+/// left, when the handle is closed.
+int descriptorOfHandle(void* handle, int flags);
+
+/// Reads up to `size` bytes of `descriptor` with ReadFile: how many it got,
+/// 0 at the end (a pipe whose writer has gone included), or -1 with errno.
+ssize_t readWindowsFile(int descriptor, void* buffer, std::size_t size);
+
+/// Closes `descriptor` and its handle: 0, or -1 with errno, named from the
+/// system's own error.
+int closeWindowsFile(int descriptor);

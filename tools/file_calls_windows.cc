@@ -16,39 +16,13 @@ namespace {
 // can be removed while it is open, and is gone once it is closed.
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int descriptorOf(HANDLE file, int flags)
-{
-    if (file == INVALID_HANDLE_VALUE) {
-        takeLastError();
-        return -1;
-    }
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(file);
-        errno = EMFILE;
-    }
-    return descriptor;
-}
-
 int openForReading(const char* path)
 {
     // The default sharing of a program that reads: others may read and
     // write, and tovla-index reads the table the way Excel leaves it open.
-    return descriptorOf(CreateFileW(wideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    return descriptorOfHandle(CreateFileW(wideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
         _O_RDONLY);
-}
-
-ssize_t readFile(int descriptor, void* buffer, std::size_t size)
-{
-    DWORD got = 0;
-    DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (ReadFile(static_cast<HANDLE>(handleOf(descriptor)), buffer, asked, &got, nullptr))
-        return static_cast<ssize_t>(got);
-    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF)
-        return 0;
-    takeLastError();
-    return -1;
 }
 
 ssize_t writeFile(int descriptor, const void* buffer, std::size_t size)
@@ -80,7 +54,7 @@ int makeTemporary(char* pattern)
         HANDLE file = CreateFileW(wideOf(pattern).c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr,
             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return descriptorOf(file, _O_RDWR);
+            return descriptorOfHandle(file, _O_RDWR);
     }
     errno = EEXIST;
     return -1;
@@ -104,16 +78,6 @@ int giveOwner(int, uid_t, gid_t)
 int setMode(int, mode_t)
 {
     return 0;
-}
-
-int closeFile(int descriptor)
-{
-    SetLastError(ERROR_SUCCESS);
-    if (_close(descriptor) == 0)
-        return 0;
-    DWORD error = GetLastError();
-    errno = error == ERROR_SUCCESS ? EIO : posixErrorOf(error);
-    return -1;
 }
 
 // The new file takes the old one's place in one step, as a rename does on
@@ -153,37 +117,9 @@ int removeFile(const char* path)
 // `stat`; the volume's serial number and the file's own index stand in for
 // the device and the file number, so that the same file compares equal by
 // any of its names.
-int fileStatus(const char* path, struct stat* status)
+int statusOfHandle(HANDLE file, struct stat* status)
 {
     std::memset(status, 0, sizeof *status);
-    HANDLE file = CreateFileW(wideOf(path).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        takeLastError();
-        return -1;
-    }
-    BY_HANDLE_FILE_INFORMATION information;
-    bool known = GetFileInformationByHandle(file, &information);
-    DWORD type = GetFileType(file);
-    if (!known)
-        takeLastError();
-    CloseHandle(file);
-    if (!known)
-        return -1;
-    bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    status->st_mode = directory ? S_IFDIR : type == FILE_TYPE_DISK ? S_IFREG : S_IFCHR;
-    status->st_size = static_cast<decltype(status->st_size)>(
-        (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
-    status->st_dev = information.dwVolumeSerialNumber ^ (information.nFileIndexHigh * 0x9E3779B1u)
-        ^ (information.nFileIndexLow >> 16);
-    status->st_ino = static_cast<decltype(status->st_ino)>(information.nFileIndexLow & 0xFFFF);
-    return 0;
-}
-
-int descriptorStatus(int descriptor, struct stat* status)
-{
-    std::memset(status, 0, sizeof *status);
-    HANDLE file = static_cast<HANDLE>(handleOf(descriptor));
     DWORD type = GetFileType(file);
     if (type != FILE_TYPE_DISK) {
         status->st_mode = type == FILE_TYPE_PIPE ? S_IFIFO : S_IFCHR;
@@ -194,7 +130,7 @@ int descriptorStatus(int descriptor, struct stat* status)
         takeLastError();
         return -1;
     }
-    status->st_mode = S_IFREG;
+    status->st_mode = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? S_IFDIR : S_IFREG;
     status->st_size = static_cast<decltype(status->st_size)>(
         (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
     status->st_dev = information.dwVolumeSerialNumber ^ (information.nFileIndexHigh * 0x9E3779B1u)
@@ -203,19 +139,37 @@ int descriptorStatus(int descriptor, struct stat* status)
     return 0;
 }
 
+int fileStatus(const char* path, struct stat* status)
+{
+    HANDLE file = CreateFileW(wideOf(path).c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        takeLastError();
+        return -1;
+    }
+    int result = statusOfHandle(file, status);
+    CloseHandle(file);
+    return result;
+}
+
+int descriptorStatus(int descriptor, struct stat* status)
+{
+    return statusOfHandle(static_cast<HANDLE>(handleOf(descriptor)), status);
+}
+
 } // namespace
 
 FileCalls realFileCalls()
 {
     return FileCalls{
         openForReading,
-        readFile,
+        readWindowsFile,
         makeTemporary,
         writeFile,
         syncFile,
         giveOwner,
         setMode,
-        closeFile,
+        closeWindowsFile,
         renameFile,
         removeFile,
         fileStatus,
