@@ -364,6 +364,11 @@ void prepareProcess()
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);
     _setmode(2, _O_BINARY);
+    // The C library's narrow environment holds the ANSI code page's bytes,
+    // and the program keeps its names in UTF-8: the root is given again in
+    // UTF-8, so that a folder of any letters is found.
+    if (const wchar_t* root = _wgetenv(L"TOVLA_ROOT"))
+        _putenv_s("TOVLA_ROOT", utf8Of(root).c_str());
 }
 
 char** argumentsInUtf8(int& argumentCount, char** given)
