@@ -17,10 +17,11 @@ std::atomic<bool> cursorIsHidden{false};
 BOOL WINAPI showCursorAndGoOn(DWORD)
 {
     int descriptor = cursorDescriptor.load();
-    if (descriptor >= 0 && cursorIsHidden.load()) {
-        DWORD written = 0;
-        WriteFile(static_cast<HANDLE>(handleOf(descriptor)), screenEnding.data(),
-            static_cast<DWORD>(screenEnding.size()), &written, nullptr);
+    CONSOLE_CURSOR_INFO cursor;
+    HANDLE console = static_cast<HANDLE>(handleOf(descriptor));
+    if (descriptor >= 0 && cursorIsHidden.load() && GetConsoleCursorInfo(console, &cursor)) {
+        cursor.bVisible = TRUE;
+        SetConsoleCursorInfo(console, &cursor);
     }
     return FALSE;
 }
