@@ -2,6 +2,7 @@
 
 #include "console/system_calls.h"
 #include "console/terminal.h"
+#include "console/terminal_settings.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -77,6 +77,9 @@ constexpr SystemErrorRow systemErrorRows[] = {
     // there.
     {writingFile, {EACCES, EPERM, EROFS, EISDIR}, RunError::pathFileAccessError},
     {writingFile, {ENOENT, ENOTDIR}, RunError::pathNotFound},
+    // A file that another program holds open, or runs, cannot be replaced:
+    // the sharing conflict of a read.
+    {writingFile, {ETXTBSY}, RunError::permissionDenied},
     {writing, {}, RunError::deviceInputOutput},
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 // Without it a file of 2 GiB or more cannot be opened, nor its size told:
@@ -59,4 +60,15 @@ int writeAll(int descriptor, const char* bytes, std::size_t size)
             return errno;
     }
     return 0;
+}
+
+void prepareProcess()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+char** argumentsInUtf8(int&, char** given)
+{
+    return given;
 }

@@ -44,3 +44,16 @@ Buffer allocateBuffer(std::size_t size);
 /// asked again, such a device would be asked for ever, and the bytes it
 /// refused are lost, as in any short write.
 int writeAll(int descriptor, const char* bytes, std::size_t size);
+
+/// Readies the process for a run, before anything else: a reader that goes
+/// away, or a file grown to its size limit, fails the write instead of
+/// ending the process; on Windows, moreover, a failing device answers the
+/// call with an error instead of asking the user in a dialog box, and
+/// standard input, output and error carry their bytes unchanged.
+void prepareProcess();
+
+/// The program's arguments in UTF-8, for the names of files: on a POSIX
+/// system the ones given; on Windows the wide-char command line converted,
+/// so that a name in any letters reaches the wide-char calls whole. They
+/// last to the end of the run.
+char** argumentsInUtf8(int& argumentCount, char** given);

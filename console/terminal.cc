@@ -1,4 +1,5 @@
 #include "console/terminal.h"
+#include "console/terminal_settings.h"
 
 #include <langinfo.h>
 #include <strings.h>

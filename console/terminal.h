@@ -2,8 +2,6 @@
 
 #include "console/screen.h"
 
-#include <termios.h>
-
 /// Whether `descriptor` is a terminal with a person in front of it: one whose
 /// `TERM` is set, not empty and not `dumb`.
 bool isConsole(int descriptor);
@@ -26,10 +24,3 @@ void restoreTerminalOnSignals(int outputDescriptor);
 /// Whether the writer holds the cursor hidden: from its first output in
 /// `Screen` mode until its end shows it again.
 void holdCursorHidden(bool hidden);
-
-/// The settings that a signal must put back on the terminal `descriptor`
-/// while the program holds it in a mode of its own, `inForce`, which a stop
-/// signal gives it again when the process is continued.
-void holdInputSettings(int descriptor, const termios& settings, const termios& inForce);
-/// The held settings are back in force; a signal need not touch them.
-void releaseInputSettings();

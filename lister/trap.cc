@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -140,8 +139,7 @@ int programMain(int argumentCount, const char* const* arguments,
     // A reader that goes away, or a file grown to its size limit, is a write
     // failure like any other, not a reason to die: the run still ends the
     // way it always ends.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    prepareProcess();
 
     // Nothing here may fail before the trap is armed: the arguments are only
     // looked at, and the writer tells a missing buffer without throwing.

@@ -79,6 +79,7 @@ const NumberCase numberCases[] = {
     {FailedCall::WriteFile, EBADF, 57},
     {FailedCall::ReplaceFile, EXDEV, 57},
     {FailedCall::ReplaceFile, EPERM, 75},
+    {FailedCall::ReplaceFile, ETXTBSY, 70},
 };
 
 int numberFor(FailedCall call, int systemError)

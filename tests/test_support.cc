@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,19 +23,6 @@
 extern char** environ;
 
 namespace {
-
-std::string hexDump(const std::string& bytes)
-{
-    std::string dump;
-    char cell[8];
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        if (index % 16 == 0)
-            dump += (index ? "\n  " : "  ");
-        std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(bytes[index]));
-        dump += cell;
-    }
-    return dump;
-}
 
 bool namesOneOf(std::string_view entry, const std::vector<std::string>& names)
 {
@@ -185,15 +173,6 @@ ProgramRun spawnAndCollect(
 
 } // namespace
 
-testing::AssertionResult sameBytes(const std::string& expected, const std::string& actual)
-{
-    if (expected == actual)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "bytes differ\nexpected (" << expected.size() << " bytes):\n"
-                                       << hexDump(expected) << "\nactual (" << actual.size() << " bytes):\n"
-                                       << hexDump(actual);
-}
-
 TemporaryRoot::TemporaryRoot()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tovla-test-XXXXXX").string();
@@ -208,24 +187,54 @@ TemporaryRoot::~TemporaryRoot()
     std::filesystem::remove_all(path, ignored);
 }
 
-void TemporaryRoot::writeFile(const std::string& relativePath, const std::string& bytes) const
+namespace {
+
+// The Windows form of a path of this system, as Wine's drive Z: shows it.
+std::string windowsPathOf(const std::string& path)
 {
-    std::filesystem::path target = std::filesystem::path(path) / relativePath;
-    std::filesystem::create_directories(target.parent_path());
-    std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin() + 2, windows.end(), '/', '\\');
+    return windows;
 }
 
-void TemporaryRoot::makeDirectory(const std::string& relativePath) const
+// Notes one comparison of tovla.exe with this build in the file that
+// TOVLA_WINDOWS_COMPARISONS names, for the stage to report.
+void noteComparison(bool same, const std::vector<std::string>& arguments)
 {
-    std::filesystem::create_directories(std::filesystem::path(path) / relativePath);
+    const char* notes = std::getenv("TOVLA_WINDOWS_COMPARISONS");
+    if (notes == nullptr || *notes == '\0')
+        return;
+    std::ofstream file(notes, std::ios::binary | std::ios::app);
+    file << (same ? "same" : "different");
+    for (const std::string& argument : arguments)
+        file << " [" << argument << "]";
+    file << "\n";
 }
+
+} // namespace
 
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& root)
 {
     std::vector<std::string> command{TOVLA_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return spawnAndCollect(command, root);
+    ProgramRun run = spawnAndCollect(command, root);
+    // With TOVLA_WINDOWS_PROGRAM naming tovla.exe (tests/run windows), every
+    // run is made again with it under Wine (TOVLA_WINE, or /usr/bin/wine),
+    // the root given the Windows way;
+    // its standard output and status must be this build's, byte for byte,
+    // and its run is the one the test then holds against what it expects.
+    const char* windowsProgram = std::getenv("TOVLA_WINDOWS_PROGRAM");
+    if (windowsProgram == nullptr || *windowsProgram == '\0')
+        return run;
+    const char* wine = std::getenv("TOVLA_WINE");
+    std::vector<std::string> underWine{wine && *wine ? wine : "/usr/bin/wine", windowsProgram};
+    underWine.insert(underWine.end(), arguments.begin(), arguments.end());
+    ProgramRun windowsRun = spawnAndCollect(underWine, windowsPathOf(root));
+    bool same = run.standardOutput == windowsRun.standardOutput && run.exitStatus == windowsRun.exitStatus;
+    noteComparison(same, arguments);
+    EXPECT_TRUE(sameBytes(run.standardOutput, windowsRun.standardOutput)) << "tovla.exe beside this build";
+    EXPECT_EQ(run.exitStatus, windowsRun.exitStatus) << "tovla.exe beside this build";
+    return windowsRun;
 }
 
 ProgramRun runChecker(const std::vector<std::string>& arguments, const std::string& root)
@@ -283,38 +292,6 @@ std::string writtenOnScreenBy(const std::function<void(ConsoleWriter&)>& use, Sc
         writer.finish();
     }
     return readBack(descriptor);
-}
-
-std::string withRoot(std::string text, const std::string& root)
-{
-    for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;)
-        text.replace(at, 6, root);
-    return text;
-}
-
-std::string readWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-std::string maskedAddresses(std::string bytes)
-{
-    static constexpr std::string_view before = "all'indirizzo ";
-    auto hexDigit = [](char byte) { return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F'); };
-    for (std::size_t at = bytes.find(before); at != std::string::npos; at = bytes.find(before, at + 1)) {
-        std::size_t address = at + before.size();
-        if (bytes.size() < address + 9)
-            break;
-        bool wellFormed = bytes[address + 4] == ':';
-        for (std::size_t index : {0, 1, 2, 3, 5, 6, 7, 8})
-            wellFormed = wellFormed && hexDigit(bytes[address + index]);
-        if (wellFormed)
-            bytes.replace(address, 9, "SSSS:OOOO");
-    }
-    return bytes;
 }
 
 bool haveLocale(const char* name)

@@ -4,9 +4,9 @@
 #include "console/system_calls.h"
 #include "reader/index_file.h"
 #include "text/ascii_text.h"
+#include "tools/output_place.h"
 #include "tools/signal_cleanup.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,20 +21,6 @@ constexpr std::size_t outputBlockSize = 64 * 1024;
 // The letters mkstemp puts in place of the X's of a pattern.
 constexpr std::string_view temporarySuffix = ".XXXXXX";
 
-std::string directoryOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A failure of `call` with the reason in words of our own.
 RunError failure(FailedCall call, int systemError, const std::string& doing)
 {
@@ -46,15 +32,6 @@ RunError failure(FailedCall call, int systemError, const std::string& doing)
 RunError refusal(const std::string& path, const std::string& why)
 {
     return RunError{RunError::pathFileAccessError, "nella scrittura di " + path + ": " + why, callerAddress()};
-}
-
-// The permissions of a new file under the process's umask, which can only
-// be read by setting it.
-mode_t newFileMode()
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 // A dot in front keeps the temporary file out of tovla's way: it never
@@ -76,11 +53,7 @@ std::vector<std::string> leftoversOf(const std::string& path)
     std::vector<std::string> found;
     const std::string prefixes[] = {std::string(temporaryName) + ".", "." + nameOf(path) + "."};
     std::string directory = directoryOf(path);
-    DIR* listing = opendir(directory.c_str());
-    if (!listing)
-        return found;
-    while (const dirent* entry = readdir(listing)) {
-        std::string_view name = entry->d_name;
+    for (const std::string& name : entriesOf(directory)) {
         for (const std::string& prefix : prefixes) {
             if (name.size() == prefix.size() + temporarySuffix.size() - 1 && name.starts_with(prefix)) {
                 found.push_back(childPath(directory, name));
@@ -88,7 +61,6 @@ std::vector<std::string> leftoversOf(const std::string& path)
             }
         }
     }
-    closedir(listing);
     return found;
 }
 
@@ -117,10 +89,8 @@ std::string indexReadFrom(const std::string& directory)
     // when those do not reach up to the folders, as with "." in FBB/BIN.
     std::string read = readUnder(directory);
     if (read.empty()) {
-        if (char* resolved = realpath(directory.c_str(), nullptr)) {
+        if (std::string resolved = resolvedFolder(directory); !resolved.empty())
             read = readUnder(resolved);
-            std::free(resolved);
-        }
     }
     return read.empty() ? pathIgnoringCase(directory, articleIndexName) : read;
 }
@@ -169,30 +139,11 @@ void makeTemporary(OutputFile& output, const std::string& pattern, const std::st
 
 void openNamed(const FileCalls& calls, const OutputTarget& target, OutputFile& output)
 {
-    // An index reached through a symbolic link is replaced where it lies,
-    // and the link stays as the sysop made it; a link to nothing names no
-    // place to write.
-    struct stat named;
-    if (calls.linkStatus(target.path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
-        char* resolved = realpath(target.path.c_str(), nullptr);
-        if (!resolved)
-            throw failure(FailedCall::WriteFile, errno, "nel seguire il collegamento simbolico " + target.path);
-        output.path = resolved;
-        std::free(resolved);
-    }
+    output.path = placeOf(calls, target);
     refuseTarget(calls, target, output.path);
     output.leftovers = leftoversOf(output.path);
     makeTemporary(output, temporaryPattern(output.path), directoryOf(target.path));
-    struct stat existing;
-    bool replacing = calls.status(output.path.c_str(), &existing) == 0;
-    mode_t mode = replacing ? existing.st_mode & 07777 : newFileMode();
-    // The new file belongs to whoever owned the old one, so that the board's
-    // user can still read it when root writes it; where the owner cannot be
-    // given away (an ordinary user), it stays the writer's own.
-    if (replacing) {
-        [[maybe_unused]] int ownerGiven = calls.giveOwner(output.descriptor, existing.st_uid, existing.st_gid);
-    }
-    if (calls.setMode(output.descriptor, mode) != 0)
+    if (!giveTraitsOfTheReplaced(calls, output.path, output.descriptor))
         throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + target.path);
 }
 
@@ -242,12 +193,6 @@ void copyHeldOutput(OutputFile& output)
 OutputFile::~OutputFile()
 {
     abandonOutputFile(*this);
-}
-
-std::string holdingDirectory()
-{
-    const char* directory = std::getenv("TMPDIR");
-    return directory && *directory ? directory : "/tmp";
 }
 
 void openOutputFile(const FileCalls& calls, const OutputTarget& target, OutputFile& output)
@@ -313,8 +258,16 @@ void commitOutputFile(OutputFile& output)
     output.descriptor = -1;
     if (output.calls->close(descriptor) != 0)
         throw failure(FailedCall::WriteFile, errno, "nella scrittura di " + output.shownPath);
-    if (output.calls->rename(output.temporaryPath.c_str(), output.path.c_str()) != 0)
-        throw failure(FailedCall::ReplaceFile, errno, "nel mettere al suo posto " + output.shownPath);
+    if (output.calls->rename(output.temporaryPath.c_str(), output.path.c_str()) != 0) {
+        int systemError = errno;
+        // On Windows the board holds the index open while it reads it: the
+        // old index stays whole, and the sysop is told who is in the way.
+        RunError error = failure(FailedCall::ReplaceFile, systemError, "nel mettere al suo posto " + output.shownPath);
+        if (systemError == ETXTBSY)
+            error.reason = "nel mettere al suo posto " + output.shownPath
+                + ": il file è aperto da un altro programma (la BBS?), l'indice di prima resta com'era";
+        throw error;
+    }
     output.temporaryPath.clear();
     keepOnSignal();
 }

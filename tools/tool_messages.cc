@@ -1,10 +1,10 @@
 #include "tools/tool_messages.h"
 
+#include "console/system_calls.h"
 #include "text/ascii_text.h"
 #include "text/record_text.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -108,8 +108,8 @@ int runTool(std::string_view programName, int (*run)(int argumentCount, char** a
 {
     // A reader that goes away, or a file grown to the limit of its size, is
     // a failing write like any other, told with status 2, not a reason to die.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    prepareProcess();
+    arguments = argumentsInUtf8(argumentCount, arguments);
     int exitStatus = 2;
     try {
         exitStatus = run(argumentCount, arguments);
