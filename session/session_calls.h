@@ -17,8 +17,8 @@ using SessionClock = std::chrono::steady_clock;
 /// own descriptors. The program passes the operating system's own table; a
 /// test passes one with a call replaced, to count the waits, move the clock
 /// or make a call fail. Each returns as the call it stands for does, with
-/// errno set on failure. The log's calls come last: the session's log and
-/// the settings file it reads are files by name, not descriptors.
+/// errno set on failure. The last three are the log's and the settings
+/// file's, which are named by a path, not held as a descriptor.
 struct SessionCalls {
     int (*poll)(pollfd* waited, nfds_t count, int milliseconds);
     ssize_t (*read)(int descriptor, void* buffer, std::size_t size);
@@ -50,9 +50,10 @@ struct SessionCalls {
     /// The path of this running program, or an empty one when the system
     /// cannot tell.
     std::string (*ownPath)();
-    /// Appends `size` bytes to the file at `path`, made when it is missing,
-    /// in one write that never waits: only to a regular file that is no
-    /// symbolic link. Yields whether every byte went.
+    /// Appends `size` bytes to the end of the file at `path`, made when it
+    /// is missing, only when it is a regular file that is no symbolic link
+    /// (never waiting on a FIFO or a device). Yields whether every byte
+    /// went.
     bool (*appendToFile)(const char* path, const char* bytes, std::size_t size);
     /// Whether `path` names a regular file, or a symbolic link to one.
     bool (*isRegularFile)(const char* path);
