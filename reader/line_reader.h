@@ -105,6 +105,10 @@ private:
     void findLetters(std::size_t fromWord);
     bool holdsLetter(std::size_t start, std::size_t end) const;
     bool takeOpeningLines(std::string_view code, std::string_view& found);
+    std::size_t nextLetter(std::size_t from) const;
+    std::size_t startOfLineAt(std::size_t place) const;
+    std::size_t endOfLineAfter(std::size_t place) const;
+    bool takeLetterLines(std::string_view code, std::string_view& found);
     bool opensLine(std::size_t start) const;
     bool endsLine(std::size_t carriageReturn) const;
     void passToLastLine();
@@ -152,9 +156,10 @@ private:
     std::uint64_t scanBits = 0;
     /// How the lines of the block are looked for: not known yet, line after
     /// line, from opening to opening of the code (the next of them in
-    /// `openingWord` and `openingBits`), or, once the openings are used up,
-    /// byte by byte.
-    enum class Search { unknown, lineByLine, openingByOpening, byteByByte };
+    /// `openingWord` and `openingBits`), from one byte of the wanted letter
+    /// to the next, or, once the openings or the letters are used up, byte
+    /// by byte.
+    enum class Search { unknown, lineByLine, openingByOpening, letterByLetter, byteByByte };
     Search search = Search::unknown;
     std::size_t openingWord = 0;
     std::uint64_t openingBits = 0;
