@@ -47,12 +47,32 @@ bool letterScanUsesVectors()
 #endif
 }
 
+namespace {
+
+bool standsFor(char value, FirstLetter letter)
+{
+    auto byte = static_cast<unsigned char>(value);
+    return (byte | caseBit) == letter.smallLetter || (letter.upperHalf && byte >= upperHalfBit);
+}
+
+// The pairs that begin among the `letterScanWidth` bytes from `from`.
+std::uint64_t markPairsOneByOne(std::string_view bytes, std::size_t from, LetterPair pair)
+{
+    std::uint64_t marks = 0;
+    for (std::size_t index = 0; from + index + 1 < bytes.size() && index < letterScanWidth; ++index) {
+        if (standsFor(bytes[from + index], pair.first) && standsFor(bytes[from + index + 1], pair.second))
+            marks |= std::uint64_t{1} << index;
+    }
+    return marks;
+}
+
+} // namespace
+
 std::uint64_t markFirstLettersOneByOne(std::string_view text, std::size_t from, FirstLetter letter)
 {
     std::uint64_t marks = 0;
     for (std::size_t index = 0; from + index < text.size() && index < letterScanWidth; ++index) {
-        auto byte = static_cast<unsigned char>(text[from + index]);
-        if ((byte | caseBit) == letter.smallLetter || (letter.upperHalf && byte >= upperHalfBit))
+        if (standsFor(text[from + index], letter))
             marks |= std::uint64_t{1} << index;
     }
     return marks;
@@ -104,4 +124,32 @@ void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* 
 #endif
     for (; from < bytes.size(); from += letterScanWidth)
         *words++ = markFirstLetters(bytes, from, letter);
+}
+
+void markLetterPairWordsOneByOne(std::string_view bytes, LetterPair pair, std::uint64_t* words)
+{
+    for (std::size_t from = 0; from < bytes.size(); from += letterScanWidth)
+        *words++ = markPairsOneByOne(bytes, from, pair);
+}
+
+// A whole run at a time, the second letters looked for one byte further on;
+// such a look takes the byte after the run, so the last run, which may have
+// none, goes one byte at a time, as does every run on the portable road.
+void markLetterPairWords(std::string_view bytes, LetterPair pair, std::uint64_t* words)
+{
+    std::size_t from = 0;
+#if TOVLA_SSE2
+    static_assert(letterScanWidth == 64);
+    const SixteenBytes first(pair.first);
+    const SixteenBytes second(pair.second);
+    auto run = [&](const SixteenBytes& look, std::size_t at) {
+        const char* bytesAt = bytes.data() + at;
+        return look.marks(bytesAt) | look.marks(bytesAt + 16) << 16 | look.marks(bytesAt + 32) << 32
+            | look.marks(bytesAt + 48) << 48;
+    };
+    for (; from + letterScanWidth < bytes.size(); from += letterScanWidth)
+        *words++ = run(first, from) & run(second, from + 1);
+#endif
+    for (; from < bytes.size(); from += letterScanWidth)
+        *words++ = markPairsOneByOne(bytes, from, pair);
 }

@@ -57,6 +57,13 @@ void LineReader::open(const std::string& path, std::string_view code)
     markedWords = openings + classWords;
 }
 
+void LineReader::passLinesWithout(LetterPair pair, std::size_t from)
+{
+    wantedPair = pair;
+    wantsPair = true;
+    passLinesWithout(pair.first, from);
+}
+
 void LineReader::passLinesWithout(FirstLetter letter, std::size_t from)
 {
     // Only a reader asked for a letter needs the room for its marks.
@@ -72,14 +79,18 @@ void LineReader::passLinesWithout(FirstLetter letter, std::size_t from)
         findLetters(0);
 }
 
-// Marks the block's bytes that stand for the wanted letter, from the word
-// `fromWord` on.
+// Marks the block's bytes that stand for the wanted letter, or begin the
+// wanted pair, from the word `fromWord` on.
 void LineReader::findLetters(std::size_t fromWord)
 {
     static_assert(letterScanWidth == 64, "a word of letters for each word of CR bits");
-    if (64 * fromWord < count)
-        markLetterWords(std::string_view(block.get() + 64 * fromWord, count - 64 * fromWord), wantedLetter,
-            letters + fromWord);
+    if (64 * fromWord < count) {
+        std::string_view bytes(block.get() + 64 * fromWord, count - 64 * fromWord);
+        if (wantsPair)
+            markLetterPairWords(bytes, wantedPair, letters + fromWord);
+        else
+            markLetterWords(bytes, wantedLetter, letters + fromWord);
+    }
     // The byte after the data's last word counts as the letter, so that
     // every search for the next one stops there.
     letters[(count + 63) / 64] = 1;

@@ -76,6 +76,9 @@ public:
     /// byte after it. Every line with such a byte is still handed out.
     /// Called after `open`; `RunError` 7 without memory for the marks.
     void passLinesWithout(FirstLetter letter, std::size_t from);
+    /// The same for the lines that hold no byte of `pair.first` followed,
+    /// inside the line, by a byte of `pair.second`.
+    void passLinesWithout(LetterPair pair, std::size_t from);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
     /// yields false. The listing never calls it.
@@ -141,10 +144,13 @@ private:
     std::uint64_t* openings = nullptr;
     std::uint64_t* markedWords = nullptr;
     bool openingsFound = false;
-    /// The letter lines are looked at for, if any, from which byte of a
-    /// line on, and the block's bytes that stand for it, one bit a byte.
+    /// The letter (or pair of letters) lines are looked at for, if any, from
+    /// which byte of a line on, and the block's bytes that stand for it (or
+    /// begin the pair), one bit a byte.
     bool wantsLetter = false;
     FirstLetter wantedLetter{};
+    bool wantsPair = false;
+    LetterPair wantedPair{};
     std::size_t letterFrom = 0;
     Buffer letterMemory;
     std::uint64_t* letters = nullptr;
