@@ -118,6 +118,25 @@ std::uint64_t shareOfMarks(unsigned char folded)
     return share;
 }
 
+// A share of a text's places where a pair begins, in 10,000ths of 10,000ths,
+// that of a letter alone taken as the share of a pair.
+constexpr std::uint64_t wholeShare = 10000;
+
+// The share of the places where a pair of the letters `first` and `second`
+// of a word begins: each letter taken as if it came on its own, but for the
+// letters that Italian writes beside a few others only: an H stands almost
+// only in CH and GH, before an E or an I (che, ghiaccio), a Q before a U, so
+// a pair with either is about as frequent as that letter alone.
+std::uint64_t shareOfPair(unsigned char first, unsigned char second)
+{
+    std::uint64_t share = shareOfMarks(first) * shareOfMarks(second);
+    for (unsigned char bound : {'H', 'Q'}) {
+        if (first == bound || second == bound)
+            share = std::max(share, shareOfMarks(bound) * wholeShare);
+    }
+    return share;
+}
+
 bool matchesAt(std::string_view text, std::size_t position, std::string_view word)
 {
     for (std::size_t index = 0; index < word.size(); ++index) {
@@ -214,13 +233,12 @@ SearchLetters rarestLettersOfWords(const std::vector<std::string>& words)
     std::uint64_t rarestShare = ~std::uint64_t{0};
     for (const std::string& word : words) {
         auto byte = [&](std::size_t index) { return static_cast<unsigned char>(word[index]); };
-        if (word.size() == 1 && shareOfMarks(byte(0)) * 10000 < rarestShare) {
-            rarestShare = shareOfMarks(byte(0)) * 10000;
+        if (word.size() == 1 && shareOfMarks(byte(0)) * wholeShare < rarestShare) {
+            rarestShare = shareOfMarks(byte(0)) * wholeShare;
             rarest = {{firstLetterOf(byte(0)), {}}, false};
         }
-        // The letters of a text are taken as if each came on its own.
         for (std::size_t index = 0; index + 1 < word.size(); ++index) {
-            std::uint64_t share = shareOfMarks(byte(index)) * shareOfMarks(byte(index + 1));
+            std::uint64_t share = shareOfPair(byte(index), byte(index + 1));
             if (share < rarestShare) {
                 rarestShare = share;
                 rarest = {{firstLetterOf(byte(index)), firstLetterOf(byte(index + 1))}, true};

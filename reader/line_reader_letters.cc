@@ -94,7 +94,8 @@ bool LineReader::takeLetterLines(std::string_view code, std::string_view& found)
         std::size_t next = end + 1 + !lone;
         std::string_view line(bytes + start, end - start);
         position = start;
-        if (holdsLetter(start, end) && (code.empty() || line.substr(0, code.size()) == code)) {
+        bool holds = place >= start + letterFrom || holdsLetter(start, end);
+        if (holds && (code.empty() || line.substr(0, code.size()) == code)) {
             found = line;
             recordBytes += line.size();
             lastLineEndLone = lone;

@@ -86,7 +86,9 @@ TEST(SearchWords, EveryTextThatHoldsTheWordsHoldsTheirRarestLetters)
     const RarestCase cases[] = {
         {{"yagi"}, "ya"},
         {{"zzz"}, "zz"},
-        {{"perche", "ele"}, "ch"},
+        // An H comes almost only after a C or a G, a Q before a U.
+        {{"perche", "ele"}, "rc"},
+        {{"quad"}, "ad"},
         {{"a", "kw"}, "kw"},
         {{"5/8"}, "5/"},
         {{"x"}, "x"},
