@@ -96,8 +96,8 @@ FirstLetter firstLetterOf(unsigned char first)
 // How many bytes in 10,000 of Italian text written in the page stand for
 // each plain letter, in either case; the letters that Italian words lack
 // come in names and units (Yagi, kHz, W) now and then.
-constexpr std::array<std::uint64_t, 26> letterShares = {1174, 92, 450, 373, 1179, 95, 164, 154, 1128, 10, 10, 651,
-    251, 688, 983, 305, 51, 637, 498, 562, 301, 210, 10, 10, 10, 49};
+constexpr std::array<std::uint64_t, 26> letterShares = {1174, 92, 450, 373, 1179, 95, 164, 154, 1128, 10, 10, 651, 251,
+    688, 983, 305, 51, 637, 498, 562, 301, 210, 10, 10, 10, 49};
 // The same for the page's upper half (the accented letters, most of them)
 // and for each digit, which the numbers of an index's records bring.
 constexpr std::uint64_t upperHalfShare = 80;

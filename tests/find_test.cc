@@ -189,7 +189,8 @@ std::string written(const std::string& record)
 {
     std::string out;
     std::size_t column = 0;
-    for (const std::string& item : {std::string("   "), record.substr(0, 3) + " " + (record.size() > 4 ? record.substr(4) : "")}) {
+    for (const std::string& item :
+        {std::string("   "), record.substr(0, 3) + " " + (record.size() > 4 ? record.substr(4) : "")}) {
         if (column != 0 && item.size() > 80 - column) {
             out += "\r\n";
             column = 0;
@@ -223,9 +224,9 @@ TEST(Find, RandomIndexesListWhatReadingOneByteAtATimeFinds)
     // apart, in the upper half, before the text, every kind of line end
     // and LF inside a line; NUL in odd rounds (a block with NUL is read byte
     // by byte), now and then a Ctrl-Z, and a few long lines.
-    const std::vector<std::string> pieces = {"DIR ", "VUS ", "dir ", " DIR ", "Yagi ", "yAGI", "ya", "gi ", "y",
-        "\x98", "zz", "Z ", "perch\x82 ", "ch", "ele", "tele", "e", "\x85", "x", " ", "\t", "\r", "\r", "\r\n",
-        "\r\n", "\r\n", "\n", "\n\r", "\0"s};
+    const std::vector<std::string> pieces
+        = {"DIR ", "VUS ", "dir ", " DIR ", "Yagi ", "yAGI", "ya", "gi ", "y", "\x98", "zz", "Z ", "perch\x82 ", "ch",
+            "ele", "tele", "e", "\x85", "x", " ", "\t", "\r", "\r", "\r\n", "\r\n", "\r\n", "\n", "\n\r", "\0"s};
     const std::vector<std::vector<std::string>> searches
         = {{"yagi"}, {"zzz"}, {"zz"}, {"perche", "ele"}, {"y"}, {"ch"}, {"\x98"}};
     std::mt19937 random(20270103);
@@ -254,7 +255,8 @@ TEST(Find, RandomIndexesListWhatReadingOneByteAtATimeFinds)
                 ++count;
             }
         }
-        std::string expected = count == 0 ? nothingFound
+        std::string expected = count == 0
+            ? nothingFound
             : found(records, count == 1 ? "1 articolo" : std::to_string(count) + " articoli");
 
         TemporaryRoot root;

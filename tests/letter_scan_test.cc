@@ -99,7 +99,8 @@ TEST(LetterScan, PairsAsOneByteAtATime)
                 ASSERT_EQ(expected[word], actual[word]) << "word " << word << " of " << size;
             ASSERT_EQ(0x5A5Au, expected[(size + 63) / 64]) << size;
         }
-        bytes += "YaYAy\x98\x85" "aAyxA\x98"[size % 13];
+        bytes += "YaYAy\x98\x85"
+                 "aAyxA\x98"[size % 13];
     }
     // The twin itself: a pair is two bytes one after the other, the last
     // byte begins none.

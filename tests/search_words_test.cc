@@ -101,10 +101,12 @@ TEST(SearchWords, EveryTextThatHoldsTheWordsHoldsTheirRarestLetters)
         EXPECT_EQ(rarestCase.pair, found) << rarestCase.arguments[0];
     }
 
-    const std::string pieces[] = {"y", "Y", "\x98", "a", "A", "\x85", "g", "i", "zz", "Z", "z", "perch", "\x82",
-        "E", "e", "l", "kw", "K", "W", " ", "-", "'", "5", "/8"};
+    const std::string pieces[] = {"y", "Y", "\x98", "a", "A", "\x85", "g", "i", "zz", "Z", "z", "perch", "\x82", "E",
+        "e", "l", "kw", "K", "W", " ", "-", "'", "5", "/8"};
     const std::vector<std::vector<const char*>> searches
-        = {{"yagi"}, {"zzz"}, {"perche", "ele"}, {"a", "kw"}, {"e"}, {"5/8"}, {"\x98" "a"}};
+        = {{"yagi"}, {"zzz"}, {"perche", "ele"}, {"a", "kw"}, {"e"}, {"5/8"},
+            {"\x98"
+             "a"}};
     std::mt19937 random(20270104);
     for (const std::vector<const char*>& search : searches) {
         const std::vector<std::string> words = wordsOf(search);
