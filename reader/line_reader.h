@@ -48,7 +48,8 @@ static_assert(indexBlockSize > maximumLineLength);
 /// are dropped, and the data ends at the physical end or the first Ctrl-Z.
 /// Asked for the lines of one code, it goes through a block from one place
 /// where the code stands to the next, and passes over the other lines
-/// unseen, where the line rules allow.
+/// unseen, where the line rules allow; told to pass over the lines without a
+/// letter or a pair of letters, it goes from one place of them to the next.
 class LineReader {
 public:
     /// `beforeRead` runs before every read of the file; the open file is
