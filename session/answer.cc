@@ -3,20 +3,15 @@
 #include "session/host_output.h"
 #include "session/session_log.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-extern char** environ;
 
 namespace {
 
@@ -25,27 +20,47 @@ namespace {
 constexpr std::size_t pieceSize = 16 * 1024;
 // A line of tovla's standard error longer than this is logged cut.
 constexpr std::size_t longestLoggedLine = 1024;
+// How long bytes read are held back for more: tovla ends its answer with
+// its last write and exits at once, and an end held this long goes out in
+// one write with the prompt that follows it, where the prompt alone would
+// be a small write of its own.
+constexpr auto holdTime = std::chrono::milliseconds(10);
 
 struct Pipe {
     int reading = -1;
     int writing = -1;
 };
 
-bool makePipe(Pipe& pipe)
-{
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    pipe = {ends[0], ends[1]};
-    return true;
-}
+struct Descriptors {
+    const SessionCalls& calls;
+    Pipe output;
+    Pipe errors;
 
-void closeDescriptor(int& descriptor)
-{
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
-}
+    ~Descriptors()
+    {
+        close(output.reading);
+        close(output.writing);
+        close(errors.reading);
+        close(errors.writing);
+    }
+    bool open()
+    {
+        int ends[2];
+        if (calls.makePipe(ends) != 0)
+            return false;
+        output = {ends[0], ends[1]};
+        if (calls.makePipe(ends) != 0)
+            return false;
+        errors = {ends[0], ends[1]};
+        return true;
+    }
+    void close(int& descriptor)
+    {
+        if (descriptor >= 0)
+            calls.close(descriptor);
+        descriptor = -1;
+    }
+};
 
 // The lines of tovla's standard error, each logged once whole; a line too
 // long for the log keeps its start.
@@ -71,38 +86,25 @@ struct ErrorLines {
     }
 };
 
-pid_t startProgram(const std::string& program, std::string_view request, const Pipe& output, const Pipe& errors)
-{
-    // The request goes as one argument, so nothing in it is ever read by a
-    // shell. tovla ends its command tail at a NUL anyway, which an argument
-    // cannot hold.
-    std::string argument(request.substr(0, request.find('\0')));
-    char* const arguments[] = {const_cast<char*>("tovla"), argument.data(), nullptr};
+// The bytes converted for the host and not yet written, held for the ones
+// that may follow.
+struct HeldBytes {
+    Connection& connection;
+    HostOutput& output;
+    std::string bytes;
+    std::size_t size = 0;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output.writing, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors.writing, STDERR_FILENO);
-    // The session ignores SIGPIPE for its own writes; tovla starts as any
-    // program does.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t child = -1;
-    int failure = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (failure != 0) {
-        errno = failure;
-        return -1;
+    void take(std::string_view piece)
+    {
+        size += output.convert(piece, bytes.data() + size);
     }
-    return child;
-}
+    WriteEnd write()
+    {
+        WriteEnd end = connection.write({bytes.data(), size});
+        size = 0;
+        return end;
+    }
+};
 
 void logEnd(const SessionLog& log, int status)
 {
@@ -110,6 +112,19 @@ void logEnd(const SessionLog& log, int status)
         return;
     const char* name = sigabbrev_np(WTERMSIG(status));
     log.write(std::string("tovla: terminato dal segnale ") + (name ? name : std::to_string(WTERMSIG(status)).c_str()));
+}
+
+AnswerEnd endOf(WriteEnd written)
+{
+    switch (written) {
+    case WriteEnd::Written:
+        break;
+    case WriteEnd::Closed:
+        return AnswerEnd::Closed;
+    case WriteEnd::TimedOut:
+        return AnswerEnd::WriteTimedOut;
+    }
+    return AnswerEnd::Answered;
 }
 
 } // namespace
@@ -127,72 +142,86 @@ WriteEnd sendText(Connection& connection, HostOutput& output, std::string_view t
     return WriteEnd::Written;
 }
 
-AnswerEnd answerRequest(const AnswerRoad& road, std::string_view request)
+AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run)
 {
-    Pipe output;
-    Pipe errors;
-    if (!makePipe(output) || !makePipe(errors)) {
+    const SessionCalls& calls = road.calls;
+    Descriptors descriptors{calls, {}, {}};
+    if (!descriptors.open()) {
         road.log.write(std::string("tovla-session: nessuna pipe per tovla: ") + std::strerror(errno));
-        closeDescriptor(output.reading);
-        closeDescriptor(output.writing);
-        return AnswerEnd::Answered;
+        return AnswerEnd::NotAvailable;
     }
-    pid_t child = startProgram(road.program, request, output, errors);
-    int startError = errno;
-    closeDescriptor(output.writing);
-    closeDescriptor(errors.writing);
-    if (child < 0) {
-        road.log.write("tovla-session: non posso avviare " + road.program + ": " + std::strerror(startError));
-        closeDescriptor(output.reading);
-        closeDescriptor(errors.reading);
-        return AnswerEnd::Answered;
+    std::vector<std::string> arguments = run.arguments;
+    std::vector<char*> argumentList;
+    for (std::string& argument : arguments)
+        argumentList.push_back(argument.data());
+    argumentList.push_back(nullptr);
+    pid_t child = -1;
+    int startError = calls.spawn(&child, run.program.c_str(), argumentList.data(), descriptors.output.writing,
+        descriptors.errors.writing);
+    descriptors.close(descriptors.output.writing);
+    descriptors.close(descriptors.errors.writing);
+    if (startError != 0) {
+        road.log.write("tovla-session: non posso avviare " + run.program + ": " + std::strerror(startError));
+        return AnswerEnd::NotAvailable;
     }
 
+    int& output = descriptors.output.reading;
+    int& errors = descriptors.errors.reading;
     ErrorLines errorLines{road.log, {}};
+    HeldBytes held{road.connection, road.output, std::string((pieceSize + road.after.size()) * longestConvertedByte, '\0')};
     std::array<char, pieceSize> piece;
     AnswerEnd end = AnswerEnd::Answered;
-    while (end == AnswerEnd::Answered && (output.reading >= 0 || errors.reading >= 0)) {
-        std::array<pollfd, 2> waited{{{output.reading, POLLIN, 0}, {errors.reading, POLLIN, 0}}};
-        int ready = ::poll(waited.data(), waited.size(), pollTimeout(road.sessionDeadline));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready == 0 && SessionClock::now() >= road.sessionDeadline) {
+    while (end == AnswerEnd::Answered && (output >= 0 || errors >= 0)) {
+        // A steady answer never lets the wait below time out, so the
+        // session's deadline is looked at on every round.
+        SessionClock::time_point now = calls.now();
+        if (now >= road.sessionDeadline) {
             end = AnswerEnd::SessionOver;
             break;
         }
+        SessionClock::time_point until = road.sessionDeadline;
+        if (held.size > 0 && now + holdTime < until)
+            until = now + holdTime;
+        std::array<pollfd, 2> waited{{{output, POLLIN, 0}, {errors, POLLIN, 0}}};
+        int ready = calls.poll(waited.data(), waited.size(), pollTimeout(until, now));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready == 0 && held.size > 0)
+            end = endOf(held.write());
         if (ready <= 0)
             continue;
         if (waited[1].revents != 0) {
-            ssize_t got = ::read(errors.reading, piece.data(), piece.size());
+            ssize_t got = calls.read(errors, piece.data(), piece.size());
             if (got > 0)
                 errorLines.take({piece.data(), static_cast<std::size_t>(got)});
             else if (got == 0 || errno != EINTR)
-                closeDescriptor(errors.reading);
+                descriptors.close(errors);
         }
         if (waited[0].revents != 0) {
-            ssize_t got = ::read(output.reading, piece.data(), piece.size());
+            ssize_t got = calls.read(output, piece.data(), piece.size());
             if (got > 0) {
-                WriteEnd written = sendText(road.connection, road.output, {piece.data(), static_cast<std::size_t>(got)});
-                if (written == WriteEnd::Closed)
-                    end = AnswerEnd::Closed;
-                else if (written == WriteEnd::TimedOut)
-                    end = AnswerEnd::WriteTimedOut;
+                if (held.size > 0)
+                    end = endOf(held.write());
+                held.take({piece.data(), static_cast<std::size_t>(got)});
             } else if (got == 0 || errno != EINTR) {
-                closeDescriptor(output.reading);
+                descriptors.close(output);
             }
         }
+    }
+    if (end == AnswerEnd::Answered) {
+        held.take(road.after);
+        end = endOf(held.write());
     }
 
     // An answer cut short leaves tovla with nobody to write to: it is ended
     // here rather than left to find that out.
     if (end != AnswerEnd::Answered)
-        ::kill(child, SIGKILL);
-    closeDescriptor(output.reading);
-    closeDescriptor(errors.reading);
+        calls.kill(child, SIGKILL);
+    descriptors.close(output);
+    descriptors.close(errors);
     errorLines.flush();
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    calls.wait(child, &status);
     if (end == AnswerEnd::Answered)
         logEnd(road.log, status);
     return end;

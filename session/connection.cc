@@ -1,9 +1,5 @@
 #include "session/connection.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 
@@ -16,46 +12,46 @@ bool interrupted(int error)
 
 } // namespace
 
-int pollTimeout(SessionClock::time_point deadline)
+int pollTimeout(SessionClock::time_point deadline, SessionClock::time_point now)
 {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SessionClock::now()).count();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     constexpr long long day = 24LL * 60 * 60 * 1000;
     if (left <= 0)
         return 0;
     return static_cast<int>(left < day ? left : day);
 }
 
-Connection::Connection(int input, int output, SessionClock::duration writeTime)
-    : input(input), output(output), writeTime(writeTime)
+Connection::Connection(const SessionCalls& calls, int input, int output, SessionClock::duration writeTime,
+    unsigned rate)
+    : calls(calls), input(input), output(output), writeTime(writeTime), link{rate, {}}
 {
     // A blocking write would wait for as long as the other end takes: only
     // in non-blocking mode can poll() bound it.
-    outputFlags = ::fcntl(output, F_GETFL);
-    if (outputFlags >= 0 && !(outputFlags & O_NONBLOCK))
-        ::fcntl(output, F_SETFL, outputFlags | O_NONBLOCK);
+    wasNonBlocking = calls.setNonBlocking(output, true);
+    calls.sendAtOnce(output);
 }
 
 Connection::~Connection()
 {
-    if (outputFlags >= 0 && !(outputFlags & O_NONBLOCK))
-        ::fcntl(output, F_SETFL, outputFlags);
+    if (wasNonBlocking == 0)
+        calls.setNonBlocking(output, false);
 }
 
 ReadResult Connection::read(char* buffer, std::size_t size, SessionClock::time_point deadline)
 {
     for (;;) {
         pollfd waited{input, POLLIN, 0};
-        int ready = ::poll(&waited, 1, pollTimeout(deadline));
+        int ready = calls.poll(&waited, 1, pollTimeout(deadline, calls.now()));
         if (ready < 0 && errno != EINTR)
             return {ReadEnd::Closed, 0};
         if (ready <= 0) {
-            if (SessionClock::now() >= deadline)
+            if (calls.now() >= deadline)
                 return {ReadEnd::TimedOut, 0};
             continue;
         }
         // The same socket is often standard output as well, and so in
         // non-blocking mode: a read may find nothing after all.
-        ssize_t got = ::read(input, buffer, size);
+        ssize_t got = calls.read(input, buffer, size);
         if (got > 0)
             return {ReadEnd::Bytes, static_cast<std::size_t>(got)};
         if (got == 0 || !interrupted(errno))
@@ -66,16 +62,18 @@ ReadResult Connection::read(char* buffer, std::size_t size, SessionClock::time_p
 WriteEnd Connection::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        ssize_t written = ::write(output, bytes.data(), bytes.size());
+        ssize_t written = calls.write(output, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
+            link.handOver(static_cast<std::size_t>(written), calls.now());
             continue;
         }
         if (written < 0 && !interrupted(errno))
             return WriteEnd::Closed;
         // No room yet: wait for some, for the write time at most.
         pollfd waited{output, POLLOUT, 0};
-        int ready = ::poll(&waited, 1, pollTimeout(SessionClock::now() + writeTime));
+        SessionClock::time_point now = calls.now();
+        int ready = calls.poll(&waited, 1, pollTimeout(now + writeTime, now));
         if (ready == 0)
             return WriteEnd::TimedOut;
         if (ready < 0 && errno != EINTR)

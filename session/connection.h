@@ -1,11 +1,10 @@
 #pragma once
 
-#include <chrono>
+#include "session/link_time.h"
+#include "session/session_calls.h"
+
 #include <cstddef>
 #include <string_view>
-
-/// The clock of every time limit of the session.
-using SessionClock = std::chrono::steady_clock;
 
 /// How a wait for the user's bytes ended.
 enum class ReadEnd {
@@ -35,9 +34,11 @@ enum class WriteEnd {
 /// inetd or ax25d hand them over, read and written only by waiting for them
 /// with poll(), so that no read and no write waits past its time limit.
 /// Standard output is put in non-blocking mode for the session and back as
-/// it was when the connection is destroyed.
+/// it was when the connection is destroyed; on TCP each write goes out at
+/// once, since a prompt held back for the other end's acknowledgement costs
+/// the user 40 ms a request.
 struct Connection {
-    Connection(int input, int output, SessionClock::duration writeTime);
+    Connection(const SessionCalls& calls, int input, int output, SessionClock::duration writeTime, unsigned rate);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -45,17 +46,20 @@ struct Connection {
     /// Waits until `deadline` for bytes, and reads at most `size` of them.
     ReadResult read(char* buffer, std::size_t size, SessionClock::time_point deadline);
     /// Hands every byte of `bytes` over, each write waiting at most the
-    /// write time for room.
+    /// write time for room, and counts them on the link.
     WriteEnd write(std::string_view bytes);
 
+    const SessionCalls& calls;
     const int input;
     const int output;
     const SessionClock::duration writeTime;
+    /// When what has been written can have reached the user.
+    LinkTime link;
 
 private:
-    int outputFlags = -1;
+    int wasNonBlocking = -1;
 };
 
-/// The milliseconds from now to `deadline`, for poll(): 0 once it has
+/// The milliseconds from `now` to `deadline`, for poll(): 0 once it has
 /// passed, and at most a day.
-int pollTimeout(SessionClock::time_point deadline);
+int pollTimeout(SessionClock::time_point deadline, SessionClock::time_point now);

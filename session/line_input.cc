@@ -73,3 +73,15 @@ bool TelnetInput::take(unsigned char byte, char& data)
     }
     return false;
 }
+
+bool HostInput::take(unsigned char byte, char& data)
+{
+    switch (row.input) {
+    case InputFilter::None:
+        break;
+    case InputFilter::Telnet:
+        return telnet.take(byte, data);
+    }
+    data = static_cast<char>(byte);
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/host_table.h"
 #include "session/session_words.h"
 
 #include <array>
@@ -42,4 +43,19 @@ struct TelnetInput {
 private:
     enum class State { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
     State state = State::Data;
+};
+
+/// The user's bytes as a host sends them, with what the host's input
+/// filter takes out of them taken out.
+struct HostInput {
+    explicit HostInput(const HostRow& row) : row(row) {}
+
+    /// Takes one byte from the host; yields true when it is the user's,
+    /// which is then in `data`.
+    bool take(unsigned char byte, char& data);
+
+    const HostRow& row;
+
+private:
+    TelnetInput telnet{};
 };

@@ -1,4 +1,5 @@
 #include "session/session.h"
+#include "session/session_calls.h"
 #include "session/session_options.h"
 
 #include "console/system_calls.h"
@@ -20,7 +21,8 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     if (options.help) {
-        writeAll(STDOUT_FILENO, sessionUsageText().data(), sessionUsageText().size());
+        std::string usage = sessionUsageText();
+        writeAll(STDOUT_FILENO, usage.data(), usage.size());
         return 0;
     }
     if (options.version) {
@@ -28,5 +30,5 @@ int main(int argumentCount, char** arguments)
         writeAll(STDOUT_FILENO, line.data(), line.size());
         return 0;
     }
-    return runSession(options);
+    return runSession(options, realSessionCalls(), STDIN_FILENO, STDOUT_FILENO);
 }

@@ -4,44 +4,39 @@
 #include "session/connection.h"
 #include "session/host_output.h"
 #include "session/line_input.h"
+#include "session/session_calls.h"
 #include "session/session_log.h"
 #include "session/session_options.h"
 #include "session/session_words.h"
 
-#include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-bool sameFile(int first, int second)
-{
-    struct stat one {};
-    struct stat other {};
-    return ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev
-        && one.st_ino == other.st_ino;
-}
-
 // The tovla that answers: the one TOVLA_PROGRAM names, as for the board's
 // scripts, else the one installed beside this program.
-std::string programPath()
+std::string programPath(const SessionCalls& calls)
 {
     if (const char* named = std::getenv("TOVLA_PROGRAM"); named && *named)
         return named;
-    std::array<char, PATH_MAX> self;
-    ssize_t size = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (size <= 0)
+    std::string path = calls.ownPath();
+    if (path.empty())
         return TOVLA_INSTALLED_PROGRAM;
-    std::string path(self.data(), static_cast<std::size_t>(size));
     return path.substr(0, path.rfind('/') + 1) + "tovla";
+}
+
+// tovla-find is installed beside tovla, and so looked for there.
+std::string searchProgramPath(const std::string& program)
+{
+    return program.substr(0, program.rfind('/') + 1) + "tovla-find";
 }
 
 // A time as the options take it: whole seconds, or with the decimals it has.
@@ -63,8 +58,31 @@ struct SessionEnd {
     bool connected = true;
 };
 
+// The requests of the minute under way, counted from the first of it: a
+// loop with the node (a record whose bytes the node echoes back as input)
+// would otherwise be answered for as long as the session lasts.
+struct RequestCount {
+    unsigned most = 0;
+    SessionClock::time_point minuteStart{};
+    unsigned count = 0;
+
+    // Counts a request at `now`; yields false when it is one too many.
+    bool take(SessionClock::time_point now)
+    {
+        if (count == 0 || now - minuteStart >= std::chrono::minutes(1)) {
+            minuteStart = now;
+            count = 0;
+        }
+        if (count >= most)
+            return false;
+        ++count;
+        return true;
+    }
+};
+
 struct Session {
     const SessionOptions& options;
+    const SessionCalls& calls;
     SessionLog& log;
     Connection& connection;
     HostOutput& output;
@@ -75,7 +93,8 @@ struct Session {
     std::size_t inputAt = 0;
     std::size_t inputSize = 0;
     LineInput lines{};
-    TelnetInput telnet{};
+    HostInput hostInput{output.row};
+    RequestCount requests{options.requestsPerMinute};
 
     // Says `text` to the user; yields the end it met, if any.
     std::optional<SessionEnd> say(std::string_view text)
@@ -91,27 +110,37 @@ struct Session {
         return SessionEnd{"scrittura ferma da " + secondsText(options.writeTime) + " s", false};
     }
 
+    // Says `text` and ends the session for `reason`, unless saying it
+    // met an end of its own.
+    SessionEnd sayAndEnd(std::string_view text, std::string reason)
+    {
+        if (std::optional<SessionEnd> end = say(text))
+            return *end;
+        return SessionEnd{std::move(reason)};
+    }
+
     // Waits for the next whole line; yields the end met instead, if any.
     std::optional<SessionEnd> nextLine()
     {
         for (;;) {
             while (inputAt < inputSize) {
                 char byte = input[inputAt++];
-                if (output.host == Host::Telnet && !telnet.take(static_cast<unsigned char>(byte), byte))
+                if (!hostInput.take(static_cast<unsigned char>(byte), byte))
                     continue;
                 if (lines.take(byte))
                     return std::nullopt;
             }
-            SessionClock::time_point idleDeadline = SessionClock::now() + options.idleTime;
+            // The user cannot be idle while the answer is still on its way
+            // over the link: the idle time starts when it can have arrived.
+            SessionClock::time_point idleDeadline = connection.link.allReached(calls.now()) + options.idleTime;
             bool idleFirst = idleDeadline < deadline;
             ReadResult read = connection.read(input.data(), input.size(), idleFirst ? idleDeadline : deadline);
             if (read.end == ReadEnd::Closed)
                 return SessionEnd{"collegamento chiuso dall'altra parte", false};
             if (read.end == ReadEnd::TimedOut) {
-                if (std::optional<SessionEnd> end = say(idleFirst ? idleLine : sessionOverLine))
-                    return end;
-                return SessionEnd{idleFirst ? "nessuna richiesta da " + secondsText(options.idleTime) + " s"
-                                            : "tempo della sessione scaduto"};
+                if (idleFirst)
+                    return sayAndEnd(idleLine, "nessuna richiesta da " + secondsText(options.idleTime) + " s");
+                return sayAndEnd(sessionOverLine, "tempo della sessione scaduto");
             }
             inputAt = 0;
             inputSize = read.size;
@@ -129,58 +158,93 @@ struct Session {
             std::string_view line = lines.line();
             if (isDisconnectLine(line))
                 return SessionEnd{"scollegato dal nodo"};
+            // Under NOCALL the node sends no callsign first, and the first
+            // line is the user's first request.
             if (callPending) {
                 callPending = false;
-                takeCallsign(line);
-                continue;
+                if (takeCallsign(line))
+                    continue;
             }
             if (isQuitWord(line)) {
                 log.write("uscita");
-                if (std::optional<SessionEnd> end = say(closingLine))
-                    return *end;
-                return SessionEnd{"richiesta dell'utente"};
+                return sayAndEnd(closingLine, "richiesta dell'utente");
+            }
+            if (!requests.take(calls.now())) {
+                return sayAndEnd(tooManyRequestsLine,
+                    "più di " + std::to_string(options.requestsPerMinute) + " richieste in un minuto");
             }
             if (lines.wasCut()) {
                 log.write("riga tagliata a " + std::to_string(longestRequest) + " byte");
                 if (std::optional<SessionEnd> end = say(cutLineWarning()))
                     return *end;
             }
-            log.write("richiesta \"" + std::string(line) + "\"");
-            AnswerRoad road{program, connection, output, log, deadline};
-            switch (answerRequest(road, line)) {
-            case AnswerEnd::Answered:
-                break;
-            case AnswerEnd::Closed:
-                return SessionEnd{"collegamento chiuso dall'altra parte durante la risposta", false};
-            case AnswerEnd::WriteTimedOut:
-                return SessionEnd{"scrittura ferma da " + secondsText(options.writeTime) + " s", false};
-            case AnswerEnd::SessionOver:
-                if (std::optional<SessionEnd> end = say(sessionOverLine))
-                    return *end;
-                return SessionEnd{"tempo della sessione scaduto durante la risposta"};
-            }
-            if (std::optional<SessionEnd> end = say(promptText))
+            if (std::optional<SessionEnd> end = answer(line))
                 return *end;
         }
     }
 
-    void takeCallsign(std::string_view line)
+    std::optional<SessionEnd> answer(std::string_view line)
+    {
+        // An argument cannot hold a NUL, and tovla ends its command tail
+        // at one anyway.
+        std::string_view request = line.substr(0, line.find('\0'));
+        AnswerRun run;
+        std::optional<std::vector<std::string>> words = searchWords(request);
+        if (words) {
+            log.write("ricerca", line);
+            run.program = searchProgramPath(program);
+            run.arguments.push_back("tovla-find");
+            run.arguments.insert(run.arguments.end(), words->begin(), words->end());
+        } else {
+            log.write("richiesta", line);
+            // The request goes as one argument, so nothing in it is ever
+            // read by a shell.
+            run.program = program;
+            run.arguments = {"tovla", std::string(request)};
+        }
+        AnswerRoad road{calls, connection, output, log, deadline, promptText};
+        switch (answerRequest(road, run)) {
+        case AnswerEnd::Answered:
+            return std::nullopt;
+        case AnswerEnd::NotAvailable:
+            // Without tovla-find the topics are still there to ask for.
+            if (words)
+                return say(std::string(searchNotAvailableLine) + std::string(promptText));
+            return sayAndEnd(notAvailableLine, "servizio non disponibile");
+        case AnswerEnd::Closed:
+            return SessionEnd{"collegamento chiuso dall'altra parte durante la risposta", false};
+        case AnswerEnd::WriteTimedOut:
+            return SessionEnd{"scrittura ferma da " + secondsText(options.writeTime) + " s", false};
+        case AnswerEnd::SessionOver:
+            break;
+        }
+        return sayAndEnd(sessionOverLine, "tempo della sessione scaduto durante la risposta");
+    }
+
+    // Takes `line` as the caller's callsign; yields false when it is none.
+    bool takeCallsign(std::string_view line)
     {
         std::string call = checkedCallsign(line);
         if (call.empty()) {
-            log.write("nominativo non valido: " + std::string(line));
-            return;
+            log.write("nessun nominativo nella prima riga: è la prima richiesta");
+            return false;
         }
         log.caller = call;
         log.write("nominativo dalla prima riga");
+        return true;
     }
 
     // The host sends on what it holds only while the connection lasts:
     // everything the user sends now is read and dropped until the other end
-    // closes or the linger time is over.
+    // closes, or until what was sent can have reached the user and the
+    // linger time after. That wait is never longer than the session's own
+    // time: a link slower than the one reckoned with still ends.
     void linger()
     {
-        SessionClock::time_point until = SessionClock::now() + options.lingerTime;
+        SessionClock::time_point now = calls.now();
+        SessionClock::time_point reached = connection.link.allReached(now);
+        SessionClock::time_point latest = deadline > now ? deadline : now;
+        SessionClock::time_point until = (reached < latest ? reached : latest) + options.lingerTime;
         while (connection.read(input.data(), input.size(), until).end == ReadEnd::Bytes) {
         }
     }
@@ -188,29 +252,34 @@ struct Session {
 
 } // namespace
 
-int runSession(const SessionOptions& options)
+int runSession(const SessionOptions& commandLine, const SessionCalls& calls, int input, int output)
 {
     // A user who has gone is a failing write, told by its error, not a
     // signal that ends the session before it can log it.
-    std::signal(SIGPIPE, SIG_IGN);
+    calls.ignoreBrokenPipe();
 
-    SessionSettings settings = readSettingsFile(options.settingsPath.c_str());
+    SessionSettings settings = readSettingsFile(commandLine.settingsPath.c_str());
     SessionLog log = sessionLogOf(settings);
-    log.standardErrorIsConnection = sameFile(STDERR_FILENO, STDOUT_FILENO) || sameFile(STDERR_FILENO, STDIN_FILENO);
+    log.standardErrorIsConnection = calls.sameFile(STDERR_FILENO, output) || calls.sameFile(STDERR_FILENO, input);
+    SessionOptions options = commandLine;
+    for (const std::string& problem : takeSessionSettings(settings, options))
+        log.write(problem);
     if (!std::getenv("TOVLA_ROOT") && settings.root)
         ::setenv("TOVLA_ROOT", settings.root->c_str(), 1);
+    if (!std::getenv("TOVLA_FIND_LIMIT") && settings.findLimit)
+        ::setenv("TOVLA_FIND_LIMIT", settings.findLimit->c_str(), 1);
     if (options.call) {
         std::string call = checkedCallsign(*options.call);
         if (call.empty())
-            log.write("nominativo non valido: " + *options.call);
+            log.write("nominativo non valido:", *options.call);
         else
             log.caller = call;
     }
 
-    std::string program = programPath();
-    Connection connection(STDIN_FILENO, STDOUT_FILENO, options.writeTime);
-    HostOutput output(options.host);
-    Session session{options, log, connection, output, program, SessionClock::now() + options.sessionTime};
+    std::string program = programPath(calls);
+    Connection connection(calls, input, output, options.writeTime, options.rate);
+    HostOutput hostOutput(rowOf(options.host));
+    Session session{options, calls, log, connection, hostOutput, program, calls.now() + options.sessionTime};
     log.write("collegato (" + std::string(nameOf(options.host)) + ")");
     SessionEnd end = session.serve();
     if (end.connected)

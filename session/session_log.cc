@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,6 +46,15 @@ std::string timeStamp()
     return text;
 }
 
+// The bytes of what the user sent that a line of the log shows by their
+// value: besides the control bytes, those from 0x80 up, which a reader in
+// some character set would take for a line end (NEL, U+2028) or a quote of
+// its own, and the quote.
+bool isShownInLog(unsigned char byte)
+{
+    return isControlByte(byte) || byte >= 0x80 || byte == '"';
+}
+
 bool writeToLogFile(const std::string& path, const std::string& line)
 {
     int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -73,6 +83,12 @@ void takeSetting(std::string_view line, SessionSettings& settings)
         settings.root = value;
     else if (name == "TOVLA_LOG")
         settings.log = value;
+    else if (name == "TOVLA_RATE")
+        settings.rate = value;
+    else if (name == "TOVLA_REQUESTS")
+        settings.requests = value;
+    else if (name == "TOVLA_FIND_LIMIT")
+        settings.findLimit = value;
 }
 
 SessionSettings readSettingsFile(const char* path)
@@ -88,18 +104,45 @@ SessionSettings readSettingsFile(const char* path)
     return settings;
 }
 
+// The one place the session talks to syslog. Under inetd the log file is
+// often not writable by the service's user and standard error is the
+// connection, so this is where such a session's lines end up.
+void writeSystemLog(std::string_view line)
+{
+    ::openlog("tovla-session", LOG_PID, LOG_DAEMON);
+    ::syslog(LOG_INFO, "%.*s", static_cast<int>(line.size()), line.data());
+}
+
 void SessionLog::write(std::string_view text) const
 {
+    writeLine(text, std::nullopt);
+}
+
+void SessionLog::write(std::string_view text, std::string_view quoted) const
+{
+    writeLine(text, quoted);
+}
+
+void SessionLog::writeLine(std::string_view text, std::optional<std::string_view> quoted) const
+{
     std::string line = timeStamp();
+    std::size_t stamped = line.size() + 1;
     line += ' ';
-    line += visibleText(caller);
+    line += visibleText(caller, isShownInLog);
     line += ' ';
     line += visibleText(text);
+    if (quoted) {
+        line += " \"";
+        line += visibleText(*quoted, isShownInLog);
+        line += '"';
+    }
     line += '\n';
     if (!path.empty() && writeToLogFile(path, line))
         return;
     if (!standardErrorIsConnection)
         writeAll(STDERR_FILENO, line.data(), line.size());
+    else
+        systemLog(std::string_view(line).substr(stamped, line.size() - stamped - 1));
 }
 
 SessionLog sessionLogOf(const SessionSettings& settings)

@@ -2,13 +2,28 @@
 
 #include "session/connection.h"
 #include "session/host_output.h"
+#include "session/session_log.h"
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-/// How one session runs, as its command line sets it.
+/// The lowest and highest a number of the options may be.
+struct NumberBounds {
+    unsigned lowest;
+    unsigned highest;
+};
+
+/// The rates a link may have, in bit/s: from the slowest teleprinter's to
+/// well past any a node's user reaches the node at.
+inline constexpr NumberBounds rateBounds{50, 10'000'000};
+/// The requests a minute a session may be let answer: one at least, and no
+/// more than a loop with the node would make of them in a moment.
+inline constexpr NumberBounds requestBounds{1, 1000};
+
+/// How one session runs, as its command line and its settings set it.
 struct SessionOptions {
     /// The caller's callsign as ax25d passes it (--call), if given.
     std::optional<std::string> call;
@@ -33,6 +48,10 @@ struct SessionOptions {
     /// The most requests answered in a minute (--requests); one more ends
     /// the session, as a loop with the node would otherwise run unbounded.
     unsigned requestsPerMinute = 30;
+    /// Whether the command line gave --rate and --requests, which win over
+    /// the settings file.
+    bool rateGiven = false;
+    bool requestsGiven = false;
     /// The settings file of the board programs (--settings).
     std::string settingsPath = TOVLA_SETTINGS_FILE;
     bool help = false;
@@ -43,9 +62,18 @@ struct SessionOptions {
 /// up to a day; none for anything else.
 std::optional<SessionClock::duration> secondsNamed(std::string_view text);
 
-/// Reads the arguments after the program's name into `options`; yields the
-/// message that tells what is wrong with them, or an empty one.
+/// Reads the arguments after the program's name into `options` the way
+/// getopt_long(3) reads a command line (--NAME=VALUE or --NAME VALUE, any
+/// unambiguous abbreviation of a name, "--" ending the options), through
+/// the tools' reader; yields the message that tells what is wrong with
+/// them, or an empty one. It uses getopt's state, so one thread reads at a
+/// time.
 std::string readSessionOptions(std::span<const char* const> arguments, SessionOptions& options);
 
+/// Sets in `options` the rate and the requests a minute that `settings`
+/// give, where the command line has not; yields a line for the log for
+/// each value it could not take, which leaves the one before.
+std::vector<std::string> takeSessionSettings(const SessionSettings& settings, SessionOptions& options);
+
 /// The text of --help.
-std::string_view sessionUsageText();
+std::string sessionUsageText();

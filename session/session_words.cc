@@ -47,6 +47,7 @@ std::string greetingText()
         text += category.code;
     }
     text += ") o solo invio per l'elenco;\r\n";
+    text += std::string(searchWord) + " e le parole del titolo per cercare un articolo;\r\n";
     text += quitWordList();
     text += " per uscire.\r\n";
     return text;
@@ -55,6 +56,21 @@ std::string greetingText()
 std::string cutLineWarning()
 {
     return "Riga troppo lunga: letti solo i primi " + std::to_string(longestRequest) + " caratteri.\r\n";
+}
+
+std::optional<std::vector<std::string>> searchWords(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        std::size_t end = line.find_first_of(" \t", at);
+        words.emplace_back(line.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty() || !sameIgnoringCase(words.front(), searchWord))
+        return std::nullopt;
+    words.erase(words.begin());
+    return words;
 }
 
 bool isQuitWord(std::string_view line)

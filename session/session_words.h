@@ -1,13 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the session says to the user and the words it reads in the user's
 // lines, apart from the requests, which go to tovla as they are.
 
 /// The lines said once at the start: what tovla lists, the codes to ask
-/// for and the words that leave, each line ended with CR LF.
+/// for, the search and the words that leave, each line ended with CR LF.
 std::string greetingText();
 
 /// The prompt written before every request is read.
@@ -19,6 +21,21 @@ inline constexpr std::string_view closingLine = "73, arrivederci.\r\n";
 inline constexpr std::string_view idleLine = "\r\nNessuna richiesta da troppo tempo: collegamento chiuso.\r\n";
 /// The line said when the session has lasted its longest time.
 inline constexpr std::string_view sessionOverLine = "\r\nTempo della sessione scaduto: collegamento chiuso.\r\n";
+
+/// The line said when the program that answers cannot be started, before
+/// the session ends.
+inline constexpr std::string_view notAvailableLine = "Servizio non disponibile: collegamento chiuso.\r\n";
+/// The line said when tovla-find cannot be started; the session goes on.
+inline constexpr std::string_view searchNotAvailableLine = "Ricerca non disponibile.\r\n";
+/// The line said when a request comes past the most a minute holds.
+inline constexpr std::string_view tooManyRequestsLine = "Troppe richieste in un minuto: collegamento chiuso.\r\n";
+
+/// The word that opens a search, in any case: the words after it go to
+/// tovla-find.
+inline constexpr std::string_view searchWord = "CERCA";
+/// The words of `line` after its first, each without blanks, when its
+/// first word is `searchWord`; none when it is another or there is none.
+std::optional<std::vector<std::string>> searchWords(std::string_view line);
 
 /// The longest request kept; the rest of a longer line is dropped.
 inline constexpr std::size_t longestRequest = 255;

@@ -298,6 +298,42 @@ TEST(TovlaCheck, OptionsOfACommandLineTool)
     EXPECT_EQ(2, run.exitStatus);
 }
 
+TEST(TovlaCheck, CommandLineTakesTheUsualSpellings)
+{
+    TemporaryRoot root;
+    root.writeFile("-i.dat", aligned + "VUS\tTab\r\n");
+    const std::string finding = "-i.dat:2: avviso: ";
+    struct Case {
+        std::vector<std::string> arguments;
+        bool quiet;
+        int exitStatus;
+    } const cases[] = {
+        {{"--", "-i.dat"}, false, 0},
+        {{"-q", "--", "-i.dat"}, true, 0},
+        {{"--qu", "--", "-i.dat"}, true, 0},
+        {{"--", "-i.dat", "--strict"}, false, 2},
+        {{"--str", "-q", "./-i.dat"}, true, 1},
+        {{"./-i.dat", "--quiet", "--strict"}, true, 1},
+    };
+    // Run where the file is, so that its name can start with "-".
+    auto runThere = [&](const std::vector<std::string>& arguments) {
+        std::string command = "cd '" + root.path + "' && exec timeout 60 '" TOVLA_CHECK_BINARY "'";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        return runShell(command, root.path);
+    };
+    for (const Case& testCase : cases) {
+        ProgramRun run = runThere(testCase.arguments);
+        EXPECT_EQ(testCase.exitStatus, run.exitStatus) << testCase.arguments.front();
+        EXPECT_NE(std::string::npos, run.standardOutput.find(finding)) << run.standardOutput;
+        EXPECT_EQ(testCase.quiet, run.standardOutput.find(": record ") == std::string::npos) << run.standardOutput;
+    }
+    // After "--" an option is a file's name, and one the program cannot read.
+    ProgramRun run = runThere({"-q", "--", "--strict"});
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_NE(std::string::npos, run.standardError.find("--strict")) << run.standardError;
+}
+
 TEST(TovlaCheck, ControlBytesOfANameAreShownAndEachFindingIsOneLine)
 {
     TemporaryRoot root;

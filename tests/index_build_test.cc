@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -131,12 +132,13 @@ const BuildCase buildCases[] = {
         "DIR Yagi                                               12345678 123456 000064\r\n"},
     {"a character the page lacks", header + "DIR;Prezzo 12 €;1;2;3\r\nDIR;☺;1;2;3\r\n",
         "2: errore: colonna \"titolo\": carattere U+20AC (€) che la code page 437 non ha; con --translit: \"EUR\"\n"
-        "3: errore: colonna \"titolo\": carattere U+263A (☺) che la code page 437 non ha\n!",
+        "3: errore: colonna \"titolo\": carattere U+263A (☺) che la code page 437 non ha: le emoji non stanno "
+        "nell'indice, toglierle dal titolo nel foglio\n!",
         1, ""},
     {"a NUL byte in a title", header + std::string("DIR;abc\0def;1;2;3\r\n", 19),
         "2: errore: colonna \"titolo\": carattere di controllo U+0000, che nell'indice non si può scrivere\n!", 1, ""},
     {"bytes that are not UTF-8", header + recordRow + "DIR;Perch\xE9 s\xEC;1;2;3\r\nVAR;Citt\xE0;1;2;3\r\n",
-        "3: errore: byte E9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
+        "3: errore: colonna \"titolo\": byte E9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
         "o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in windows-1252 se "
         "non gli si dice altro)\n!",
         1, ""},
@@ -147,17 +149,22 @@ const BuildCase buildCases[] = {
     {"rows of the wrong length", header + "DIR;Yagi;1;2\r\nDIR;Yagi;1;2;3;4\r\n",
         "2: errore: la riga ha 4 campi, l'intestazione 5\n3: errore: la riga ha 6 campi, l'intestazione 5\n!", 1, ""},
     {"a quote left open", header + recordRow + "DIR;\"Yagi;1;2;3\r\n" + recordRow,
-        "3: errore: virgolette aperte e mai chiuse fino alla fine del file\n!", 1, ""},
+        "3: errore: colonna \"titolo\": virgolette aperte e mai chiuse fino alla fine del file: chiudere il campo con "
+        "le sue virgolette, e raddoppiare quelle del testo (\"\")\n!",
+        1, ""},
     {"text after a closing quote", header + "DIR;\"Yagi\" a 3;1;2;3\r\n" + recordRow,
-        "2: errore: testo dopo le virgolette che chiudono un campo\n!", 1, ""},
+        "2: errore: colonna \"titolo\": testo dopo le virgolette che chiudono il campo: tra virgolette va il campo "
+        "intero, e le virgolette del testo vanno raddoppiate (\"\")\n!",
+        1, ""},
     {"a header with faults", "codice;titolo;autore;anno;titolo\r\n" + recordRow,
         "1: errore: intestazione: colonna \"autore\" sconosciuta (le colonne: codice, titolo, pagina, numero, anno)\n"
         "1: errore: intestazione: colonna \"titolo\" due volte\n"
         "1: errore: intestazione: manca la colonna \"pagina\"\n"
-        "1: errore: intestazione: manca la colonna \"numero\"\n",
+        "1: errore: intestazione: manca la colonna \"numero\"\n!",
         1, ""},
-    {"an empty table", "", "1: errore: tabella vuota: manca l'intestazione\n", 1, ""},
-    {"a header alone", header + ";;;;\r\n\r\n", "1: errore: nessun record: la tabella ha solo l'intestazione\n", 1, ""},
+    {"an empty table", "", "1: errore: tabella vuota: manca l'intestazione\n!", 1, ""},
+    {"a header alone", header + ";;;;\r\n\r\n", "1: errore: nessun record: la tabella ha solo l'intestazione\n!", 1,
+        ""},
     {"blank rows", header + "\r\n" + recordRow + ";;;;\r\n \t; ;;;\r\n\r\n" + recordRow, "", 0,
         recordLine + recordLine},
     {"blanks around the fields", header + "  dir ; Yagi a 3 elementi per i 20 metri ;  112 ; 3 ;64 \r\n", "", 0,
@@ -189,7 +196,7 @@ const BuildCase buildCases[] = {
     {"every character the page lacks, in one message", header + "DIR;’Yagi“ – ☺…’;1;2;3\r\n",
         "2: errore: colonna \"titolo\": caratteri che la code page 437 non ha: U+2019 (’) (con --translit: \"'\"), "
         "U+201C (“) (con --translit: \"\"\"), U+2013 (–) (con --translit: \"-\"), U+263A (☺), U+2026 (…) (con "
-        "--translit: \"...\")\n!",
+        "--translit: \"...\"): le emoji non stanno nell'indice, toglierle dal titolo nel foglio\n!",
         1, ""},
     {"numbers from cells with decimals or thousands marks", header + "DIR;Yagi;15,00;1.984;112.0\r\n",
         "2: errore: colonna \"pagina\": \"15,00\" non è un numero intero: la cella ha un formato con decimali o con "
@@ -200,7 +207,7 @@ const BuildCase buildCases[] = {
         "punto delle migliaia; nel foglio darle il formato \"0\" (numero senza decimali) prima di esportare\n!",
         1, ""},
     {"a byte that is not UTF-8 in a message", header + "DIR;Yagi;\"1\xB9\";2;3\r\n",
-        "2: errore: byte B9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
+        "2: errore: colonna \"pagina\": byte B9 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in UTF-8, "
         "o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in windows-1252 se "
         "non gli si dice altro)\n!",
         1, ""},
@@ -619,6 +626,35 @@ TEST(TovlaIndex, OptionsOfACommandLineTool)
     EXPECT_TRUE(sameBytes(spreadsheetIndex, dashed.standardOutput));
 }
 
+TEST(TovlaIndex, CommandLineTakesTheUsualSpellings)
+{
+    TemporaryRoot root;
+    root.writeFile("a.csv", spreadsheetExport);
+    const std::string table = root.path + "/a.csv";
+    const std::string index = root.path + "/i.dat";
+    const std::vector<std::string> cases[] = {
+        {"build", table, "-o", index},
+        {"build", "-o" + index, table},
+        {"build", "--output=" + index, table},
+        {"build", table, "--out", index},
+        {"build", "--char=UTF-8", "--output", index, "--", table},
+        {"build", "--charset", "utf8", "--translit", "-o", index, table},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::remove(index.c_str());
+        ProgramRun run = runIndexer(arguments, root);
+        EXPECT_EQ("", run.standardError) << arguments[2];
+        EXPECT_EQ(0, run.exitStatus) << arguments[2];
+        EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(index))) << arguments[2];
+    }
+    // The names of the character sets as people write them.
+    for (const char* name : {"UTF-8", "utf8", "CP1252", "cp1252", "windows1252", "latin1", "Latin-1", "ISO-8859-1"}) {
+        ProgramRun run = runIndexer({"build", "--charset", name, "-o", index}, root, header + recordRow);
+        EXPECT_EQ("", run.standardError) << name;
+        EXPECT_EQ(0, run.exitStatus) << name;
+    }
+}
+
 std::size_t entriesIn(const std::string& directory)
 {
     return static_cast<std::size_t>(std::distance(
@@ -732,6 +768,83 @@ TEST(TovlaIndex, OutputNeverMakesASecondIndexBesideTheOne)
     EXPECT_EQ(1u, entriesIn(bin));
 }
 
+TEST(TovlaIndex, OutputThroughALinkToAnotherSpellingReplacesTheFileItNames)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/tovla.dat", recordLine);
+    std::string bin = root.path + "/FBB/BIN";
+    ASSERT_EQ(0, symlink("tovla.dat", (bin + "/TOVLA.DAT").c_str()));
+    for (const char* name : {"TOVLA.DAT", "tovla.dat"}) {
+        root.writeFile("FBB/BIN/tovla.dat", recordLine);
+        ProgramRun run = runIndexer({"build", "-o", bin + "/" + name}, root, spreadsheetExport);
+        EXPECT_EQ("", run.standardError) << name;
+        EXPECT_EQ(0, run.exitStatus) << name;
+        EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(bin + "/tovla.dat"))) << name;
+        struct stat status;
+        ASSERT_EQ(0, lstat((bin + "/TOVLA.DAT").c_str(), &status));
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << name;
+        EXPECT_EQ(2u, entriesIn(bin)) << name;
+    }
+    // A table is no index: any spelling is the sysop's to choose.
+    ProgramRun table = runIndexer({"table", "-o", bin + "/Tovla.Dat"}, root);
+    EXPECT_EQ("", table.standardError);
+    EXPECT_EQ(0, table.exitStatus);
+    EXPECT_TRUE(readWholeFile(bin + "/Tovla.Dat").starts_with("codice;titolo;pagina;numero;anno\r\n"));
+}
+
+TEST(TovlaIndex, OutputNeverMakesAnIndexInAFolderOfAnotherCase)
+{
+    TemporaryRoot root;
+    root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
+    root.makeDirectory("fbb/bin");
+    root.makeDirectory("FBB/bin");
+    std::string read = root.path + "/FBB/BIN/TOVLA.DAT";
+    struct Case {
+        std::string directory;
+        std::string output;
+        std::string read;
+    } const cases[] = {
+        {root.path, root.path + "/fbb/bin/TOVLA.DAT", read},
+        {root.path, root.path + "/FBB/bin/tovla.dat", read},
+        {root.path, "fbb/bin/TOVLA.DAT", "./FBB/BIN/TOVLA.DAT"},
+        {root.path + "/fbb/bin", "TOVLA.DAT", read},
+    };
+    for (const Case& testCase : cases) {
+        root.writeFile("t.csv", spreadsheetExport);
+        ProgramRun run = runShell("cd '" + testCase.directory + "' && exec timeout 60 '" TOVLA_INDEX_BINARY
+                                  "' build '" + root.path + "/t.csv' -o '" + testCase.output + "'",
+            root.path);
+        EXPECT_EQ("tovla-index: errore 75 nella scrittura di " + testCase.output + ": tovla legge " + testCase.read
+                + ", non questo: scrivere l'indice in quello\n",
+            run.standardError)
+            << testCase.output;
+        EXPECT_EQ(2, run.exitStatus) << testCase.output;
+        EXPECT_EQ(0u, entriesIn(root.path + "/fbb/bin")) << testCase.output;
+        EXPECT_TRUE(sameBytes(recordLine, readWholeFile(read))) << testCase.output;
+    }
+    ProgramRun right = runIndexer({"build", root.path + "/t.csv", "-o", read}, root);
+    EXPECT_EQ(0, right.exitStatus) << right.standardError;
+    EXPECT_TRUE(sameBytes(spreadsheetIndex, readWholeFile(read)));
+}
+
+TEST(TovlaIndex, OutputTakesTheLongestNamesAFolderHolds)
+{
+    TemporaryRoot root;
+    root.makeDirectory("d");
+    for (std::size_t length : {247u, 248u, 250u, 255u}) {
+        std::string output = root.path + "/d/" + std::string(length - 4, 'i') + ".dat";
+        for (const char* command : {"build", "table"}) {
+            root.writeFile("FBB/BIN/TOVLA.DAT", spreadsheetIndex);
+            ProgramRun run = runIndexer({command, "-o", output}, root, spreadsheetExport);
+            EXPECT_EQ("", run.standardError) << length << command;
+            EXPECT_EQ(0, run.exitStatus) << length << command;
+            EXPECT_FALSE(readWholeFile(output).empty()) << length << command;
+            EXPECT_EQ(1u, entriesIn(root.path + "/d")) << length << command;
+            std::remove(output.c_str());
+        }
+    }
+}
+
 TEST(TovlaIndex, ATemporaryFileLeftByAKilledRunIsNamed)
 {
     TemporaryRoot root;
@@ -749,7 +862,7 @@ TEST(TovlaIndex, ATemporaryFileLeftByAKilledRunIsNamed)
 
 TEST(TovlaIndex, ASignalDuringOutputLeavesTheOldIndexAndNothingElse)
 {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         TemporaryRoot root;
         root.writeFile("FBB/BIN/TOVLA.DAT", recordLine);
         std::string bin = root.path + "/FBB/BIN";
@@ -837,7 +950,7 @@ TEST(TovlaIndex, ASpreadsheetsDefaultExportIsToldInOneLineAndReadWithItsCharset)
     std::string path = root.path + "/foglio.csv";
     ProgramRun run = runIndexer({"build", path}, root);
     EXPECT_EQ(path
-            + ":3: errore: byte 96 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in "
+            + ":3: errore: colonna \"titolo\": byte 96 che non è UTF-8: la tabella è in un altro set di caratteri. Esportarla di nuovo in "
               "UTF-8, o dire il suo con --charset (utf-8, windows-1252, iso-8859-1; un foglio di calcolo esporta in "
               "windows-1252 se non gli si dice altro)\ntovla-index: l'indice non è stato scritto\n",
         run.standardError);
@@ -850,10 +963,112 @@ TEST(TovlaIndex, ASpreadsheetsDefaultExportIsToldInOneLineAndReadWithItsCharset)
         << withCharset.standardError;
 
     // ISO-8859-1 has no typographic quotes or dashes: those bytes are
-    // control characters there.
+    // control characters there, and the table is in windows-1252.
     ProgramRun latin1 = runIndexer({"build", "--charset", "iso-8859-1", path}, root);
-    EXPECT_NE(std::string::npos, latin1.standardError.find("carattere di controllo U+0096"));
+    EXPECT_EQ(path
+            + ":3: errore: colonna \"titolo\": il byte 96 in iso-8859-1 è un carattere di controllo, in windows-1252 "
+              "\"–\": la tabella è in windows-1252, dirlo con --charset=windows-1252\n"
+              "tovla-index: l'indice non è stato scritto\n",
+        latin1.standardError);
+    EXPECT_EQ("", latin1.standardOutput);
     EXPECT_EQ(1, latin1.exitStatus);
+}
+
+// What a table that is not what it should be is told as: one line naming
+// the row, the column, what is wrong and how to mend it.
+TEST(TovlaIndex, ATableOfTheWrongKindIsToldInOneLine)
+{
+    std::string utf16;
+    for (char byte : header + recordRow) {
+        utf16 += byte;
+        utf16 += '\0';
+    }
+    const std::string notWritten = "tovla-index: l'indice non è stato scritto\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string table;
+        /// Standard error, each finding without the "FILE:" in front.
+        std::string messages;
+        int exitStatus;
+    } const cases[] = {
+        {"a table in UTF-8 read as windows-1252", {"--charset=windows-1252", "--translit"},
+            header + recordRow + "VUS;Collineare per i 144 MHz, però corta;40;5;91\r\n",
+            "3: errore: colonna \"titolo\": i byte C3 B2 sono \"ò\" in UTF-8, che windows-1252 legge \"Ã²\": la "
+            "tabella è in UTF-8, da leggere senza --charset\n" + notWritten,
+            1},
+        {"a table in UTF-8 read as Latin-1", {"--charset=latin1"}, header + "LEG;Servitù;60;5;87\r\n",
+            "2: errore: colonna \"titolo\": i byte C3 B9 sono \"ù\" in UTF-8, che iso-8859-1 legge \"Ã¹\": la "
+            "tabella è in UTF-8, da leggere senza --charset\n" + notWritten,
+            1},
+        {"a table in windows-1252 read as such", {"--charset=CP1252"}, header + "LEG;Servit\xF9;60;5;87\r\n", "", 0},
+        {"fields parted by bars", {}, "codice|titolo|pagina|numero|anno\r\n" + recordRow,
+            "1: errore: intestazione: i campi sono separati da '|', che tovla-index non legge: esportare la tabella "
+            "con ',', ';' o un tab tra i campi\n" + notWritten,
+            1},
+        {"no header row", {}, recordRow + recordRow,
+            "1: errore: manca l'intestazione: la prima riga è già un articolo (colonna 1: \"DIR\"); aggiungere in "
+            "cima la riga \"codice;titolo;pagina;numero;anno\"\n" + notWritten,
+            1},
+        {"a header with a column that opens like a code", {}, "codice;titolo;pagina;numero;direttore\r\n" + recordRow,
+            "1: errore: intestazione: colonna \"direttore\" sconosciuta (le colonne: codice, titolo, pagina, numero, "
+            "anno)\n1: errore: intestazione: manca la colonna \"anno\"\n" + notWritten,
+            1},
+        {"UTF-16 without its byte-order mark", {}, utf16,
+            "1: errore: intestazione, colonna 1: byte 00 tra le lettere: la tabella è in UTF-16 senza byte-order "
+            "mark; esportarla di nuovo in UTF-8, o in UTF-16 con il suo byte-order mark\n" + notWritten,
+            1},
+        {"dates in the year column", {}, header + "DIR;Yagi;1;2;01/03/1964\r\nDIR;Yagi;1;2;1964-03-01\r\n",
+            "2: errore: colonna \"anno\": \"01/03/1964\" è una data: nel foglio scrivere nella cella solo l'anno "
+            "(1964), con il formato \"0\"\n"
+            "3: errore: colonna \"anno\": \"1964-03-01\" è una data: nel foglio scrivere nella cella solo l'anno "
+            "(1964), con il formato \"0\"\n"
+            "tovla-index: righe con errori: 2; l'indice non è stato scritto\n",
+            1},
+        {"an emoji", {"--translit"}, header + "DIR;Yagi 📡;1;2;3\r\n",
+            "2: errore: colonna \"titolo\": carattere U+1F4E1 (📡) che la code page 437 non ha: le emoji non stanno "
+            "nell'indice, toglierle dal titolo nel foglio\n"
+            "tovla-index: righe con errori: 1; l'indice non è stato scritto\n",
+            1},
+        {"a no-break space after a title", {}, header + "DIR;Yagi\u00A0 ;1;2;3\r\n",
+            "2: avviso: colonna \"titolo\": il titolo finisce con uno spazio non separabile (U+00A0), che non si vede "
+            "e resta nel record: toglierlo dalla cella nel foglio\n",
+            0},
+        {"a long cell, quoted in part", {}, header + "DIR;Yagi;1;2;" + std::string(100000, '9') + "\r\n",
+            "2: errore: colonna \"anno\": \"" + std::string(40, '9')
+                + "…\" non sta nelle sue colonne (al più 6 cifre)\n"
+                  "tovla-index: righe con errori: 1; l'indice non è stato scritto\n",
+            1},
+        {"more characters the page lacks than a message lists", {}, header + "DIR;一二三四五六七八九十百千万亿;1;2;3\r\n",
+            "2: errore: colonna \"titolo\": caratteri che la code page 437 non ha: U+4E00 (一), U+4E8C (二), U+4E09 "
+            "(三), U+56DB (四), U+4E94 (五), U+516D (六), U+4E03 (七), U+516B (八), U+4E5D (九), U+5341 (十), U+767E "
+            "(百), U+5343 (千) e altri 2\ntovla-index: righe con errori: 1; l'indice non è stato scritto\n",
+            1},
+        {"a row longer than any record", {}, header + "DIR;" + std::string(200000, 'x') + ";1;2;3\r\n" + recordRow,
+            "2: errore: colonna \"titolo\": riga di oltre 131064 byte o di oltre 1024 campi, più di quanto ne stia in "
+            "un record: il file non è la tabella degli articoli, o un campo ha perso le sue virgolette di chiusura\n"
+            "tovla-index: righe con errori: 1; l'indice non è stato scritto\n",
+            1},
+    };
+    for (const Case& testCase : cases) {
+        TemporaryRoot root;
+        root.writeFile("t.csv", testCase.table);
+        std::string path = root.path + "/t.csv";
+        std::string expected;
+        for (std::size_t start = 0; start < testCase.messages.size();) {
+            std::size_t end = testCase.messages.find('\n', start) + 1;
+            std::string line = testCase.messages.substr(start, end - start);
+            expected += line.starts_with("tovla-index: ") ? line : path + ":" + line;
+            start = end;
+        }
+        std::vector<std::string> arguments{"build"};
+        arguments.insert(arguments.end(), testCase.options.begin(), testCase.options.end());
+        arguments.push_back(path);
+        ProgramRun run = runIndexer(arguments, root);
+        EXPECT_TRUE(sameBytes(expected, run.standardError)) << testCase.name;
+        EXPECT_EQ(testCase.exitStatus, run.exitStatus) << testCase.name;
+        EXPECT_EQ(testCase.exitStatus == 0, !run.standardOutput.empty()) << testCase.name;
+    }
 }
 
 TEST(TovlaIndex, AUtf16TableIsFoundByItsByteOrderMark)

@@ -143,12 +143,46 @@ TEST(CsvReader, TellsBadQuotesOnTheRowTheyOpen)
 
 TEST(CsvReader, RowsLongerThanABlock)
 {
-    std::string longField(200000, 'x');
+    // The longest row the reader keeps, in two fields.
+    std::string longField(longestTableRow / 2, 'x');
+    static_assert(longestTableRow > 64 * 1024);
     ReadTable read = readTable("a;b\n\"" + longField + "\";" + longField + "\nc;d\n");
     ASSERT_EQ(3u, read.rows.size());
     EXPECT_EQ(longField, read.rows[1][0]);
     EXPECT_EQ(longField, read.rows[1][1]);
+    EXPECT_EQ(CsvFault::none, read.faults[1]);
     EXPECT_EQ((std::vector<std::string>{"c", "d"}), read.rows[2]);
+}
+
+// `count` bytes x and then `after`.
+std::string bytesBetween(std::size_t count, std::string_view after)
+{
+    return std::string(count, 'x').append(after);
+}
+
+TEST(CsvReader, KeepsOnlyTheStartOfARowTooLong)
+{
+    struct Case {
+        const char* name;
+        std::string row;
+    } const cases[] = {
+        {"a byte too many", std::string("a;").append(bytesBetween(longestTableRow, "\n"))},
+        {"a byte too many between quotes", std::string("\"").append(bytesBetween(longestTableRow, "\";b\n"))},
+        {"a line of a megabyte", bytesBetween(1 << 20, ";b\n")},
+        {"too many fields", std::string(mostTableFields, ';').append("\n")},
+    };
+    for (const Case& testCase : cases) {
+        ReadTable read = readTable(std::string("a;b\n").append(testCase.row).append("c;d\n"));
+        ASSERT_EQ(3u, read.rows.size()) << testCase.name;
+        EXPECT_EQ(CsvFault::rowTooLong, read.faults[1]) << testCase.name;
+        std::size_t held = 0;
+        for (const std::string& field : read.rows[1])
+            held += field.size();
+        EXPECT_LE(held, longestTableRow) << testCase.name;
+        EXPECT_LE(read.rows[1].size(), mostTableFields) << testCase.name;
+        EXPECT_EQ((std::vector<std::string>{"c", "d"}), read.rows[2]) << testCase.name;
+        EXPECT_EQ(3u, read.lines[2]) << testCase.name;
+    }
 }
 
 // Pieces that titles are made of, in UTF-8: letters, the accents code page

@@ -6,10 +6,15 @@
 // hangs up does:
 //   tovla_node_client PORT [--stop-after BYTES] [--until TEXT]
 //                     [--close-after SECONDS] [--time-limit SECONDS] [--no-read]
+//                     [--rate BPS]
 // --stop-after closes once that many bytes have come, --until once TEXT has
 // come, --close-after that long after the input was sent. --no-read reads
 // nothing, with a small receive buffer, as a user whose link has stalled,
-// until --close-after closes. Past the time
+// until --close-after closes. --rate behaves as a LinBPQ node in front of a
+// radio link of BPS bit/s: it takes everything at once, passes it on to the
+// user (standard output) at the link's rate, ten bits a byte, each byte
+// behind those before it, and drops what it still holds when the program's
+// side closes, as the node's close handling does. Past the time
 // limit (20 s unless given) it gives up with status 124, so that a session
 // that never ends fails a test instead of holding it.
 #include <arpa/inet.h>
@@ -25,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +48,33 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size)
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+struct Arrival {
+    Clock::time_point time;
+    std::size_t size;
+};
+
+// How much of what came, in `arrivals`, a node passing it on at `rate`
+// bit/s has passed on by `closed`.
+std::size_t passedOn(const std::vector<Arrival>& arrivals, double rate, Clock::time_point closed)
+{
+    using Seconds = std::chrono::duration<double>;
+    Clock::time_point free = Clock::time_point::min();
+    std::size_t passed = 0;
+    for (const Arrival& arrival : arrivals) {
+        Clock::time_point start = arrival.time > free ? arrival.time : free;
+        double sending = static_cast<double>(arrival.size) * 10 / rate;
+        double left = Seconds(closed - start).count();
+        if (left < sending) {
+            if (left > 0)
+                passed += static_cast<std::size_t>(left * rate / 10);
+            break;
+        }
+        passed += arrival.size;
+        free = start + std::chrono::duration_cast<Clock::duration>(Seconds(sending));
+    }
+    return passed;
 }
 
 int millisecondsTo(Clock::time_point deadline)
@@ -65,6 +98,7 @@ int main(int argumentCount, char** arguments)
     double closeAfter = -1;
     double timeLimit = 20;
     bool reading = true;
+    double rate = 0;
     for (int index = 2; index < argumentCount; index += 2) {
         std::string_view option = arguments[index];
         if (option == "--no-read") {
@@ -82,6 +116,8 @@ int main(int argumentCount, char** arguments)
             closeAfter = std::atof(arguments[index + 1]);
         else if (option == "--time-limit")
             timeLimit = std::atof(arguments[index + 1]);
+        else if (option == "--rate")
+            rate = std::atof(arguments[index + 1]);
     }
 
     std::string input;
@@ -115,6 +151,8 @@ int main(int argumentCount, char** arguments)
     long long received = 0;
     std::string tail;
     Clock::time_point closeAt = Clock::time_point::max();
+    std::string held;
+    std::vector<Arrival> arrivals;
     if (input.empty() && closeAfter >= 0)
         closeAt = start + std::chrono::milliseconds(static_cast<long long>(closeAfter * 1000));
     for (;;) {
@@ -137,8 +175,21 @@ int main(int argumentCount, char** arguments)
         }
         if (waited.revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0 && rate > 0) {
+                std::size_t passed = passedOn(arrivals, rate, Clock::now());
+                if (!writeAll(STDOUT_FILENO, held.data(), passed))
+                    return 1;
+                if (passed < held.size())
+                    std::fprintf(stderr, "tovla_node_client: %zu of %zu bytes dropped at the close\n",
+                        held.size() - passed, held.size());
+            }
             if (got <= 0)
                 break;
+            if (rate > 0) {
+                held.append(buffer, static_cast<std::size_t>(got));
+                arrivals.push_back({Clock::now(), static_cast<std::size_t>(got)});
+                continue;
+            }
             std::size_t size = static_cast<std::size_t>(got);
             if (stopAfter >= 0 && received + got > stopAfter)
                 size = static_cast<std::size_t>(stopAfter - received);

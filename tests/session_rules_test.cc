@@ -112,12 +112,12 @@ TEST(SessionRules, HostOutputRules)
 {
     for (const OutputCase& outputCase : outputCases) {
         // Whole, and one byte a call, which splits every CR LF.
-        HostOutput whole(outputCase.host);
+        HostOutput whole(rowOf(outputCase.host));
         std::string room(outputCase.in.size() * longestConvertedByte, '\0');
         room.resize(whole.convert(outputCase.in, room.data()));
         EXPECT_TRUE(sameBytes(outputCase.out, room)) << "in: " << outputCase.in;
 
-        HostOutput piecewise(outputCase.host);
+        HostOutput piecewise(rowOf(outputCase.host));
         std::string pieces;
         for (char byte : outputCase.in) {
             char out[longestConvertedByte];

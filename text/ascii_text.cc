@@ -25,12 +25,12 @@ std::string hexDigits(unsigned char byte)
     return digits;
 }
 
-std::size_t writeVisibleText(std::string_view text, char* to, std::size_t room)
+std::size_t writeVisibleText(std::string_view text, char* to, std::size_t room, ShownByValue shown)
 {
     std::size_t size = 0;
     for (char byte : text) {
         auto value = static_cast<unsigned char>(byte);
-        if (!isControlByte(value)) {
+        if (!shown(value)) {
             if (size == room)
                 break;
             to[size++] = byte;
@@ -46,9 +46,9 @@ std::size_t writeVisibleText(std::string_view text, char* to, std::size_t room)
     return size;
 }
 
-std::string visibleText(std::string_view text)
+std::string visibleText(std::string_view text, ShownByValue shown)
 {
     std::string visible(longestVisibleByte * text.size(), '\0');
-    visible.resize(writeVisibleText(text, visible.data(), visible.size()));
+    visible.resize(writeVisibleText(text, visible.data(), visible.size(), shown));
     return visible;
 }

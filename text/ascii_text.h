@@ -29,11 +29,15 @@ std::string hexDigits(unsigned char byte);
 /// The most bytes `writeVisibleText` makes of one byte.
 inline constexpr std::size_t longestVisibleByte = 4;
 
-/// Writes `text` to `to`, which has room for `room` bytes, with each control
-/// byte (00 to 1F and 7F) as a backslash, an x and its two hexadecimal
-/// digits, so that outside text in a line of standard error stays on that
-/// line and shows what it holds; yields the bytes written. What does not fit
-/// is left out, a byte's whole form or none of it.
-std::size_t writeVisibleText(std::string_view text, char* to, std::size_t room);
+/// Which bytes a text made visible shows by their value.
+using ShownByValue = bool (*)(unsigned char byte);
+
+/// Writes `text` to `to`, which has room for `room` bytes, with each byte
+/// that `shown` names (the control bytes 00 to 1F and 7F unless told) as a
+/// backslash, an x and its two hexadecimal digits, so that outside text in
+/// a line of standard error stays on that line and shows what it holds;
+/// yields the bytes written. What does not fit is left out, a byte's whole
+/// form or none of it.
+std::size_t writeVisibleText(std::string_view text, char* to, std::size_t room, ShownByValue shown = isControlByte);
 /// The same, as a string.
-std::string visibleText(std::string_view text);
+std::string visibleText(std::string_view text, ShownByValue shown = isControlByte);

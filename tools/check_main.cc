@@ -4,6 +4,7 @@
 #include "console/run_error.h"
 #include "text/ascii_text.h"
 #include "text/category_table.h"
+#include "tools/command_line.h"
 #include "tools/index_check.h"
 #include "reader/index_file.h"
 #include "reader/line_reader.h"
@@ -120,30 +121,43 @@ bool checkFile(const std::string& path, const Options& options, IndexCheck& chec
     return true;
 }
 
+// The long options, each with the letter or number `readOptions` knows it by.
+enum LongOption { quietOption = 'q', helpOption = 256, versionOption, strictOption };
+constexpr option longOptions[] = {
+    {"quiet", no_argument, nullptr, quietOption},
+    {"strict", no_argument, nullptr, strictOption},
+    {"help", no_argument, nullptr, helpOption},
+    {"version", no_argument, nullptr, versionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Reads the options; yields false, having said why, on one it does not know.
 bool readOptions(int argumentCount, char** arguments, Options& options, int& exitStatus)
 {
-    bool optionsEnded = false;
-    for (int index = 1; index < argumentCount; ++index) {
-        std::string_view argument = arguments[index];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            options.files.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-q" || argument == "--quiet") {
+    CommandLineReader commandLine(argumentCount, arguments, "q", longOptions);
+    CommandLineItem item;
+    while (commandLine.next(item)) {
+        if (item.kind == CommandLineItem::Kind::operand) {
+            options.files.emplace_back(item.value);
+            continue;
+        }
+        switch (item.kind == CommandLineItem::Kind::option ? item.option : 0) {
+        case quietOption:
             options.quiet = true;
-        } else if (argument == "--strict") {
+            break;
+        case strictOption:
             options.strict = true;
-        } else if (argument == "--help") {
+            break;
+        case helpOption:
             print(helpText);
             exitStatus = 0;
             return false;
-        } else if (argument == "--version") {
+        case versionOption:
             print(std::string(programName) + " (Tovla) " TOVLA_VERSION "\n");
             exitStatus = 0;
             return false;
-        } else {
-            tellUsageError(programName, "opzione non valida: '" + std::string(argument) + "'");
+        default:
+            tellUsageError(programName, "opzione non valida: '" + std::string(item.argument) + "'");
             exitStatus = 2;
             return false;
         }

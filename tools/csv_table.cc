@@ -187,7 +187,18 @@ std::size_t CsvReader::readFields(CsvRow& row)
         return 0;
     // The strings of the row before are used again, and keep their memory.
     std::size_t fields = 0;
+    std::size_t held = 0;
+    auto tooLong = [&] {
+        if (row.fault == CsvFault::none) {
+            row.fault = CsvFault::rowTooLong;
+            row.faultField = fields - 1;
+        }
+    };
     auto nextField = [&] {
+        if (fields == mostTableFields) {
+            tooLong();
+            return &row.fields[fields - 1];
+        }
         if (fields == row.fields.size())
             row.fields.emplace_back();
         std::string* next = &row.fields[fields++];
@@ -195,10 +206,19 @@ std::size_t CsvReader::readFields(CsvRow& row)
         return next;
     };
     std::string* field = nextField();
+    auto keep = [&](const char* bytes, std::size_t size) {
+        std::size_t room = longestTableRow - held;
+        if (size > room) {
+            tooLong();
+            size = room;
+        }
+        field->append(bytes, size);
+        held += size;
+    };
     bool fieldStart = true;
     for (;;) {
         if (std::size_t run = plainRun(false)) {
-            field->append(block.data() + position, run);
+            keep(block.data() + position, run);
             position += run;
             fieldStart = false;
         }
@@ -219,12 +239,14 @@ std::size_t CsvReader::readFields(CsvRow& row)
             // A quoted field: up to the quote that is not doubled.
             for (;;) {
                 if (std::size_t run = plainRun(true)) {
-                    field->append(block.data() + position, run);
+                    keep(block.data() + position, run);
                     position += run;
                 }
                 int quotedByte = next();
                 if (quotedByte < 0) {
+                    // What is wrong first is that the quote was never closed.
                     row.fault = CsvFault::unclosedQuote;
+                    row.faultField = fields - 1;
                     return fields;
                 }
                 if (quotedByte == '"') {
@@ -234,14 +256,18 @@ std::size_t CsvReader::readFields(CsvRow& row)
                 }
                 if (quotedByte == '\n' || (quotedByte == '\r' && peek() != '\n'))
                     ++line;
-                *field += static_cast<char>(quotedByte);
+                char kept = static_cast<char>(quotedByte);
+                keep(&kept, 1);
             }
             int after = peek();
             if (after >= 0 && after != separatorFound && after != '\n' && after != '\r'
-                && row.fault == CsvFault::none)
+                && row.fault == CsvFault::none) {
                 row.fault = CsvFault::textAfterQuote;
+                row.faultField = fields - 1;
+            }
         } else {
-            *field += static_cast<char>(byte);
+            char kept = static_cast<char>(byte);
+            keep(&kept, 1);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/line_reader.h"
 #include "tools/table_charset.h"
 
 #include <sys/types.h>
@@ -12,16 +13,25 @@
 /// The separators a table may have between its fields.
 inline constexpr std::string_view csvSeparators = ",;\t";
 
-/// What is wrong with the quotes of a row, if anything.
-enum class CsvFault { none, textAfterQuote, unclosedQuote };
+/// What is wrong with a row, if anything: its quotes, or its length.
+enum class CsvFault { none, textAfterQuote, unclosedQuote, rowTooLong };
+
+/// The most bytes a row holds in its fields: four bytes of UTF-8, the most a
+/// character takes, for every byte of the longest line that tovla reads. A
+/// longer row cannot become a record, and the reader keeps no more of it,
+/// however long its line runs.
+inline constexpr std::size_t longestTableRow = 4 * maximumLineLength;
+/// The most fields a row holds; those after them are not kept.
+inline constexpr std::size_t mostTableFields = 1024;
 
 /// One row of a table: its fields, the line of the file it starts on
 /// (counted from 1, every CR LF, LF or lone CR ending a line), and what is
-/// wrong with its quotes.
+/// wrong with it, with the field where it is (counted from 0).
 struct CsvRow {
     std::vector<std::string> fields;
     std::size_t line = 0;
     CsvFault fault = CsvFault::none;
+    std::size_t faultField = 0;
 };
 
 /// How the reader gets the table's bytes: `read` as the system's read does
@@ -34,7 +44,9 @@ struct TableInput {
 /// Reads a table in one pass, a block at a time: fields parted by the
 /// separator found in its first row, quoted fields that hold separators,
 /// quotes (doubled) and line ends, rows ended by CR LF, LF or CR, and a
-/// UTF-8 byte-order mark at the start passed over. A table in another
+/// UTF-8 byte-order mark at the start passed over; of a row longer than
+/// `longestTableRow`, or wider than `mostTableFields`, only the start is
+/// kept, in memory that does not grow with it. A table in another
 /// character set is read as its UTF-8; one that opens with a UTF-16
 /// byte-order mark is read as UTF-16, whatever set was asked for.
 class CsvReader {

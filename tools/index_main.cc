@@ -2,6 +2,7 @@
 // keeps in a spreadsheet, laid out as the heading stands, and reads an index
 // back into such a table.
 
+#include "tools/command_line.h"
 #include "tools/csv_table.h"
 #include "tools/index_commands.h"
 #include "tools/index_table.h"
@@ -102,91 +103,90 @@ bool usageError(const std::string& message, int& exitStatus)
     return false;
 }
 
-// Reads the value of an option that takes one: `separator` or `charset`.
-template <typename Names, typename Value>
-bool nameAmong(const Names& names, std::string_view given, Value& value)
+// The byte of the separator that `--separator` names.
+bool separatorNamed(std::string_view given, char& separator)
 {
-    for (const auto& entry : names) {
+    for (const SeparatorName& entry : separatorNames) {
         if (entry.name == given) {
-            if constexpr (requires { entry.separator; })
-                value = entry.separator;
-            else
-                value = entry.charset;
+            separator = entry.separator;
             return true;
         }
     }
     return false;
 }
 
+// The long options, each with the letter or number `readOptions` knows it by.
+enum LongOption { outputOption = 'o', helpOption = 256, versionOption, translitOption, separatorOption, charsetOption };
+constexpr option longOptions[] = {
+    {"output", required_argument, nullptr, outputOption},
+    {"charset", required_argument, nullptr, charsetOption},
+    {"translit", no_argument, nullptr, translitOption},
+    {"separator", required_argument, nullptr, separatorOption},
+    {"help", no_argument, nullptr, helpOption},
+    {"version", no_argument, nullptr, versionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Reads the command and its options; yields false, with the exit status
 // set, when the run ends here.
 bool readOptions(int argumentCount, char** arguments, Options& options, int& exitStatus)
 {
-    bool optionsEnded = false;
-    for (int index = 1; index < argumentCount; ++index) {
-        std::string_view argument = arguments[index];
-        // An option with a value, as "--name VALUE", "--name=VALUE" or
-        // "-o VALUE"; `missing` when the value is not there.
-        bool missing = false;
-        auto valueOf = [&](std::string_view longName, std::string_view shortName, std::string& value) {
-            if (argument == longName || (!shortName.empty() && argument == shortName)) {
-                if (index + 1 >= argumentCount)
-                    missing = true;
-                else
-                    value = arguments[++index];
-                return true;
-            }
-            if (argument.starts_with(std::string(longName) + "=")) {
-                value = argument.substr(longName.size() + 1);
-                return true;
-            }
-            return false;
-        };
-        std::string value;
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+    CommandLineReader commandLine(argumentCount, arguments, "o:", longOptions);
+    CommandLineItem item;
+    while (commandLine.next(item)) {
+        std::string value(item.value);
+        if (item.kind == CommandLineItem::Kind::operand) {
             if (options.command == Command::none) {
-                if (argument == "build")
+                if (value == "build")
                     options.command = Command::build;
-                else if (argument == "table")
+                else if (value == "table")
                     options.command = Command::table;
                 else
-                    return usageError("comando sconosciuto: '" + std::string(argument) + "' (build o table)", exitStatus);
+                    return usageError("comando sconosciuto: '" + value + "' (build o table)", exitStatus);
             } else {
-                options.inputs.emplace_back(argument);
+                options.inputs.push_back(value);
             }
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
+            continue;
+        }
+        if (item.kind == CommandLineItem::Kind::unknown)
+            return usageError("opzione non valida: '" + std::string(item.argument) + "'", exitStatus);
+        bool missing = item.kind == CommandLineItem::Kind::missingValue;
+        switch (item.option) {
+        case helpOption:
             printOutput(helpText());
             exitStatus = 0;
             return false;
-        } else if (argument == "--version") {
+        case versionOption:
             printOutput(std::string(programName) + " (Tovla) " TOVLA_VERSION "\n");
             exitStatus = 0;
             return false;
-        } else if (argument == "--translit") {
+        case translitOption:
             options.request.transliterate = true;
-        } else if (valueOf("--output", "-o", value)) {
+            break;
+        case outputOption:
             if (missing || value.empty())
-                return usageError("manca il nome del file dopo '" + std::string(argument) + "'", exitStatus);
+                return usageError("manca il nome del file dopo '" + std::string(item.argument) + "'", exitStatus);
             options.request.output = value;
-        } else if (valueOf("--separator", "", value)) {
+            break;
+        case separatorOption:
             if (missing)
                 return usageError("manca il separatore dopo '--separator'", exitStatus);
-            if (!nameAmong(separatorNames, value == "\t" ? "tab" : value, options.request.separator))
+            if (!separatorNamed(value == "\t" ? "tab" : value, options.request.separator))
                 return usageError(
                     "separatore non valido: '" + value + "' (" + quotedNames(separatorNames, " o ") + ")", exitStatus);
             options.separatorGiven = true;
-        } else if (valueOf("--charset", "", value)) {
+            break;
+        case charsetOption:
             if (missing)
                 return usageError("manca il set di caratteri dopo '--charset'", exitStatus);
-            if (!nameAmong(charsetNames, value, options.request.charset))
+            if (!charsetNamed(value, options.request.charset))
                 return usageError("set di caratteri sconosciuto: '" + value + "' ("
                         + quotedNames(charsetNames, " o ") + ")",
                     exitStatus);
             options.charsetGiven = true;
-        } else {
-            return usageError("opzione non valida: '" + std::string(argument) + "'", exitStatus);
+            break;
+        default:
+            return usageError("opzione non valida: '" + std::string(item.argument) + "'", exitStatus);
         }
     }
     if (options.command == Command::none)

@@ -16,10 +16,15 @@ namespace {
 constexpr std::size_t longestIndexRecord = maximumLineLength;
 
 const std::string emptyField = "vuota";
+const std::string emojiHint = ": le emoji non stanno nell'indice, toglierle dal titolo nel foglio";
+constexpr std::size_t mostListedCharacters = 12;
 const std::string formatHint
     = "la cella ha un formato con decimali o con il punto delle migliaia; nel foglio darle il formato \"0\" "
       "(numero senza decimali) prima di esportare";
 static_assert(firstNumberColumn == titleColumn + 1 && titleColumn == codeColumn + 1);
+constexpr std::size_t yearColumn = TableColumns.size() - 1;
+// The no-break space in code page 437.
+constexpr char noBreakSpace = '\xFF';
 
 bool isBlank(char byte)
 {
@@ -35,9 +40,60 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// A cell between quotes, as the messages show it: its first characters
+// only, so that a message stays one line that can be read whatever the cell.
+constexpr std::size_t mostQuotedCharacters = 40;
+
+} // namespace
+
+std::string quotedCell(std::string_view text)
+{
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < mostQuotedCharacters; ++characters) {
+        std::size_t length = utf8SequenceLength(text.substr(end));
+        end += length == 0 ? 1 : length;
+    }
+    return "\"" + std::string(text.substr(0, end)) + (end < text.size() ? "…\"" : "\"");
+}
+
+namespace {
+
 std::string quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    return quotedCell(text);
+}
+
+// Whether `character` is one of the pictures a telephone or a spreadsheet
+// offers among its emoji, or the selector that asks for one.
+bool isEmoji(char32_t character)
+{
+    return (character >= 0x1F000 && character <= 0x1FAFF) || (character >= 0x2600 && character <= 0x27BF)
+        || character == 0xFE0F;
+}
+
+// A date as a spreadsheet writes a cell formatted as one: three groups of
+// digits parted by the same '/', '-' or '.', the year among them.
+bool isDate(std::string_view text, std::string_view& year)
+{
+    std::size_t first = text.find_first_of("/-.");
+    if (first == std::string_view::npos)
+        return false;
+    char mark = text[first];
+    std::size_t second = text.find(mark, first + 1);
+    if (second == std::string_view::npos || text.find(mark, second + 1) != std::string_view::npos)
+        return false;
+    std::string_view parts[] = {text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+    year = {};
+    for (std::string_view part : parts) {
+        if (part.empty() || part.size() > 4 || !std::all_of(part.begin(), part.end(), [](char byte) {
+                return byte >= '0' && byte <= '9';
+            }))
+            return false;
+        if (part.size() == 4)
+            year = part;
+    }
+    // "1.984.000" is a number with thousands marks, not a date.
+    return !year.empty() || mark != '.';
 }
 
 std::string columnNames()
@@ -93,6 +149,8 @@ std::string unwritable(const EncodedText& encoded)
     if (others.size() == 1) {
         std::string part = "carattere " + named(others.front()) + " che la code page 437 non ha";
         std::string_view form = nearestForm(others.front());
+        if (isEmoji(others.front()))
+            part += emojiHint;
         if (!form.empty()) {
             std::string shown;
             appendCodePage437AsUtf8(form, shown);
@@ -101,7 +159,13 @@ std::string unwritable(const EncodedText& encoded)
         parts.push_back(part);
     } else if (!others.empty()) {
         std::string part = "caratteri che la code page 437 non ha:";
+        // A long cell may lack many: the first are enough to go on with.
+        std::size_t listed = 0;
         for (char32_t character : others) {
+            if (++listed > mostListedCharacters) {
+                part += " e altri " + std::to_string(others.size() - mostListedCharacters);
+                break;
+            }
             part += (part.back() == ':' ? " " : ", ") + named(character);
             std::string_view form = nearestForm(character);
             if (!form.empty()) {
@@ -110,6 +174,8 @@ std::string unwritable(const EncodedText& encoded)
                 part += " (con --translit: " + quoted(shown) + ")";
             }
         }
+        if (std::any_of(others.begin(), others.end(), isEmoji))
+            part += emojiHint;
         parts.push_back(part);
     }
     std::string message;
@@ -136,6 +202,10 @@ bool isFormattedNumber(std::string_view text)
     }
     return mark && digitBefore;
 }
+
+const std::string longRowMessage = "riga di oltre " + std::to_string(longestTableRow) + " byte o di oltre "
+    + std::to_string(mostTableFields) + " campi, più di quanto ne stia in un record: il file non è la tabella degli "
+      "articoli, o un campo ha perso le sue virgolette di chiusura";
 
 } // namespace
 
@@ -176,11 +246,34 @@ std::string_view csvFaultMessage(CsvFault fault)
     case CsvFault::none:
         break;
     case CsvFault::textAfterQuote:
-        return "testo dopo le virgolette che chiudono un campo";
+        return "testo dopo le virgolette che chiudono il campo: tra virgolette va il campo intero, e le virgolette "
+               "del testo vanno raddoppiate (\"\")";
     case CsvFault::unclosedQuote:
-        return "virgolette aperte e mai chiuse fino alla fine del file";
+        return "virgolette aperte e mai chiuse fino alla fine del file: chiudere il campo con le sue virgolette, e "
+               "raddoppiare quelle del testo (\"\")";
+    case CsvFault::rowTooLong:
+        return longRowMessage;
     }
     return {};
+}
+
+std::string columnOfField(const TableHeader* header, std::size_t field)
+{
+    if (header) {
+        for (std::size_t column = 0; column < TableColumns.size(); ++column) {
+            if (header->fieldOf[column] == field && !header->names[column].empty())
+                return "colonna " + quoted(header->names[column]);
+        }
+    }
+    return "colonna " + std::to_string(field + 1);
+}
+
+std::string rowFaultMessage(const CsvRow& row, const TableHeader* header)
+{
+    std::string_view problem = csvFaultMessage(row.fault);
+    if (problem.empty())
+        return {};
+    return (header ? "" : "intestazione, ") + columnOfField(header, row.faultField) + ": " + std::string(problem);
 }
 
 bool isBlankRow(const std::vector<std::string>& fields)
@@ -222,6 +315,12 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
         findings.errors.push_back(inColumn(titleColumn) + unwritable(encoded));
     while (!encoded.bytes.empty() && encoded.bytes.back() == ' ')
         encoded.bytes.pop_back();
+    // A no-break space is no blank to trim, and one at the end is seen by
+    // nobody: it comes from a cell copied from a web page or a document.
+    if (!encoded.bytes.empty() && encoded.bytes.back() == noBreakSpace)
+        findings.warnings.push_back(inColumn(titleColumn)
+            + "il titolo finisce con uno spazio non separabile (U+00A0), che non si vede e resta nel record: "
+              "toglierlo dalla cella nel foglio");
     for (char32_t character : encoded.replaced) {
         std::string shown;
         appendCodePage437AsUtf8(nearestForm(character), shown);
@@ -234,8 +333,13 @@ void layOutRow(const std::vector<std::string>& fields, const TableHeader& header
         numbers[index] = trimmed(field(column));
         // One blank at least parts a number from what stands before it.
         std::size_t mostDigits = numberWidths[index] - 1;
+        std::string_view year;
         if (numbers[index].empty())
             findings.errors.push_back(inColumn(column) + emptyField);
+        else if (column == yearColumn && isDate(numbers[index], year))
+            findings.errors.push_back(inColumn(column) + quoted(numbers[index])
+                + " è una data: nel foglio scrivere nella cella solo l'anno"
+                + (year.empty() ? std::string() : " (" + std::string(year) + ")") + ", con il formato \"0\"");
         else if (isFormattedNumber(numbers[index]))
             findings.errors.push_back(inColumn(column) + quoted(numbers[index]) + " non è un numero intero: " + formatHint);
         else if (!isDigits(numbers[index]))

@@ -38,7 +38,11 @@ inline constexpr std::array<std::size_t, TableColumns.size() - firstNumberColumn
     = {pageEnd - titleEnd, issueEnd - pageEnd, yearEnd - issueEnd};
 inline constexpr std::size_t numbersWidth = yearEnd - titleEnd;
 
-/// What a row's fault of quotes is told as; empty for none.
+/// A cell as the messages quote it: between double quotes, and only its
+/// first few dozen characters, with "…" after them when it has more.
+std::string quotedCell(std::string_view text);
+
+/// What a row's fault is told as, with the way to mend it; empty for none.
 std::string_view csvFaultMessage(CsvFault fault);
 
 /// Where each column stands among the fields of a row, and the names the
@@ -48,6 +52,14 @@ struct TableHeader {
     std::array<std::string, TableColumns.size()> names;
     std::size_t fields = 0;
 };
+
+/// The column of the `field`th field (from 0) as the messages name it: by
+/// the name the header gives it, or by its number when `header` is null (the
+/// header row itself) or holds no column there.
+std::string columnOfField(const TableHeader* header, std::size_t field);
+
+/// The finding for a row's fault, naming its column; empty for none.
+std::string rowFaultMessage(const CsvRow& row, const TableHeader* header);
 
 /// Reads the header row into `header`; adds a message to `errors` for each
 /// column missing, unknown or named twice.

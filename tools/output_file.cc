@@ -58,51 +58,102 @@ mode_t newFileMode()
 }
 
 // A dot in front keeps the temporary file out of tovla's way: it never
-// matches the index's name, in any case.
+// matches the index's name, in any case. The name is short, whatever the
+// name of the file it replaces, so that it fits wherever that name fits.
+constexpr std::string_view temporaryName = ".tovla-index";
+
 std::string temporaryPattern(const std::string& path)
 {
-    return childPath(directoryOf(path), "." + nameOf(path) + std::string(temporarySuffix));
+    return childPath(directoryOf(path), std::string(temporaryName) + std::string(temporarySuffix));
 }
 
-// The temporary files of `path` that runs ended by force (a `kill -9`, a
-// power failure) left behind; nobody else makes files of that name.
+// The temporary files that runs ended by force (a `kill -9`, a power
+// failure) left in the folder of `path`: under the short name, or under the
+// name of the file with a dot in front, as earlier versions made them;
+// nobody else makes files of those names.
 std::vector<std::string> leftoversOf(const std::string& path)
 {
     std::vector<std::string> found;
-    std::string prefix = "." + nameOf(path) + ".";
+    const std::string prefixes[] = {std::string(temporaryName) + ".", "." + nameOf(path) + "."};
     std::string directory = directoryOf(path);
     DIR* listing = opendir(directory.c_str());
     if (!listing)
         return found;
     while (const dirent* entry = readdir(listing)) {
         std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + temporarySuffix.size() - 1 && name.starts_with(prefix))
-            found.push_back(childPath(directory, name));
+        for (const std::string& prefix : prefixes) {
+            if (name.size() == prefix.size() + temporarySuffix.size() - 1 && name.starts_with(prefix)) {
+                found.push_back(childPath(directory, name));
+                break;
+            }
+        }
     }
     closedir(listing);
     return found;
 }
 
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The index tovla reads when it finds its folder at `directory`: when that
+// folder and the one above it are named BIN and FBB, in any case, the index
+// the reader finds under the folder above both, whose FBB and BIN in another
+// case may be other folders; otherwise the one it finds in `directory`.
+std::string indexReadFrom(const std::string& directory)
+{
+    auto readUnder = [](const std::string& folder) -> std::string {
+        std::string parent = directoryOf(folder);
+        if (!sameIgnoringCase(nameOf(folder), "BIN") || !sameIgnoringCase(nameOf(parent), "FBB"))
+            return {};
+        try {
+            return findArticleIndex(directoryOf(parent));
+        } catch (const RunError&) {
+            return {};
+        }
+    };
+    // The names as given, so that the messages show them; the real ones
+    // when those do not reach up to the folders, as with "." in FBB/BIN.
+    std::string read = readUnder(directory);
+    if (read.empty()) {
+        if (char* resolved = realpath(directory.c_str(), nullptr)) {
+            read = readUnder(resolved);
+            std::free(resolved);
+        }
+    }
+    return read.empty() ? pathIgnoringCase(directory, articleIndexName) : read;
+}
+
 // Refuses what is not to be replaced: anything but a regular file, the file
-// being read, and a second spelling of the index's name beside the one
-// tovla reads.
+// being read, and an index that is not the one tovla reads in its place:
+// another spelling of its name beside it, or a folder of another case.
 void refuseTarget(const FileCalls& calls, const OutputTarget& target, const std::string& path)
 {
     struct stat existing;
-    if (calls.status(path.c_str(), &existing) == 0) {
+    bool exists = calls.status(path.c_str(), &existing) == 0;
+    if (exists) {
         std::string_view kind = kindOfFile(existing.st_mode);
         if (!kind.empty())
             throw refusal(target.path, "non è un file regolare ma " + std::string(kind));
-        if (target.input && existing.st_dev == target.input->st_dev && existing.st_ino == target.input->st_ino)
+        if (target.input && sameFile(existing, *target.input))
             throw refusal(target.path, "è il file da leggere");
     }
-    std::string name = nameOf(path);
-    if (sameIgnoringCase(name, articleIndexName)) {
-        std::string read = pathIgnoringCase(directoryOf(path), articleIndexName);
-        struct stat status;
-        if (nameOf(read) != name && calls.status(read.c_str(), &status) == 0)
-            throw refusal(target.path, "tovla legge " + read + ", non questo: scrivere l'indice in quello");
-    }
+    if (!target.index || !sameIgnoringCase(nameOf(target.path), articleIndexName))
+        return;
+    // A link of one spelling to the other names the same file, which tovla
+    // reads either way.
+    std::string directory = directoryOf(target.path);
+    std::string read = indexReadFrom(directory);
+    struct stat readFolder;
+    struct stat folder;
+    bool otherFolder = calls.status(directoryOf(read).c_str(), &readFolder) == 0
+        && calls.status(directory.c_str(), &folder) == 0 && !sameFile(readFolder, folder);
+    struct stat readStatus;
+    bool otherFile = nameOf(read) != nameOf(target.path) && calls.status(read.c_str(), &readStatus) == 0
+        && !(exists && sameFile(readStatus, existing));
+    if (otherFolder || otherFile)
+        throw refusal(target.path, "tovla legge " + read + ", non questo: scrivere l'indice in quello");
 }
 
 void makeTemporary(OutputFile& output, const std::string& pattern, const std::string& shownDirectory)

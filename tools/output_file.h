@@ -20,13 +20,16 @@ struct OutputTarget {
     /// The file the run reads, which the output may not replace; null when
     /// that is not known.
     const struct stat* input = nullptr;
+    /// Whether the output is an index, which is to be the one that tovla
+    /// reads where it is written.
+    bool index = false;
 };
 
 /// A file being written that nobody sees before it is whole: a temporary
 /// file beside the one named, renamed into its place at the end. A reader
 /// of the named file meanwhile finds the old file or the new one, never
-/// half of one, and a run that fails, or is ended by SIGINT, SIGTERM, SIGHUP
-/// or SIGPIPE, leaves the old file and no temporary one.
+/// half of one, and a run that fails, or is ended by SIGINT, SIGTERM,
+/// SIGHUP, SIGQUIT or SIGPIPE, leaves the old file and no temporary one.
 struct OutputFile {
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -56,8 +59,9 @@ std::string holdingDirectory();
 
 /// Opens the output for `target`, before anything is read. Raises `RunError`
 /// 75 when the file named is no regular file, is the file the run reads, or
-/// is the index under a spelling that tovla does not read while the folder
-/// holds the one it does; otherwise the number of the failing call. The new
+/// is an index that tovla would not read: under a spelling that tovla does
+/// not read while the folder holds the one it does, or in a FBB/BIN folder of
+/// another case than the one tovla finds; otherwise the number of the failing call. The new
 /// file takes the permissions and the owner of the one it replaces, or
 /// those a new file gets.
 void openOutputFile(const FileCalls& calls, const OutputTarget& target, OutputFile& output);

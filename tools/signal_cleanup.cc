@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr std::array<int, 4> endingSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default ends the run and that a user or a system sends
+// to end it (SIGQUIT is the one that Ctrl-\ sends from the keyboard).
+constexpr std::array<int, 5> endingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // The handler may only use what is at hand without a call that is not
 // async-signal-safe: a path of fixed room, set before the handler is.

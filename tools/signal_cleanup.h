@@ -2,7 +2,7 @@
 
 #include <string>
 
-/// Arranges that SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the file at
+/// Arranges that SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE remove the file at
 /// `path` before they end the run with their usual status; the file is
 /// made by `make`, which runs with those signals held, so that no signal
 /// falls between the file's making and the arrangement. Yields what `make`

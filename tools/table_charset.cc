@@ -1,5 +1,10 @@
 #include "tools/table_charset.h"
 
+#include "text/ascii_text.h"
+#include "text/record_text.h"
+
+#include <span>
+
 namespace {
 
 // Windows-1252's bytes 80 to 9F; the five it leaves unused stand for the
@@ -74,8 +79,8 @@ std::size_t decodeTable(TableCharset charset, std::string_view bytes, bool last,
         for (char byte : bytes) {
             auto value = static_cast<unsigned char>(byte);
             char32_t character = value;
-            if (charset == TableCharset::windows1252 && value >= 0x80 && value < 0xA0)
-                character = windows1252High[value - 0x80];
+            if (charset == TableCharset::windows1252)
+                character = windows1252Character(value);
             written += putUtf8(character, to + written);
         }
         return bytes.size();
@@ -109,4 +114,56 @@ std::size_t decodeTable(TableCharset charset, std::string_view bytes, bool last,
         index = bytes.size();
     }
     return index;
+}
+
+bool charsetNamed(std::string_view given, TableCharset& charset)
+{
+    for (const auto& names : {std::span<const CharsetName>(charsetNames), std::span<const CharsetName>(charsetAliases)}) {
+        for (const CharsetName& entry : names) {
+            if (sameIgnoringCase(entry.name, given)) {
+                charset = entry.charset;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string_view charsetName(TableCharset charset)
+{
+    for (const CharsetName& entry : charsetNames) {
+        if (entry.charset == charset)
+            return entry.name;
+    }
+    return "utf-16";
+}
+
+char32_t windows1252Character(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? windows1252High[byte - 0x80] : byte;
+}
+
+std::string bytesAsRead(TableCharset charset, std::string_view utf8)
+{
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t index = 0; index < utf8.size();) {
+        std::size_t length = utf8SequenceLength(utf8.substr(index));
+        if (length == 0) {
+            bytes += utf8[index++];
+            continue;
+        }
+        char32_t character = static_cast<unsigned char>(utf8[index]) & (0x7F >> length);
+        for (std::size_t next = 1; next < length; ++next)
+            character = character << 6 | (static_cast<unsigned char>(utf8[index + next]) & 0x3F);
+        index += length;
+        unsigned byte = 0;
+        while (byte < 0x100
+            && (charset == TableCharset::windows1252 ? windows1252Character(static_cast<unsigned char>(byte))
+                                                     : static_cast<char32_t>(byte))
+                != character)
+            ++byte;
+        bytes += static_cast<char>(byte < 0x100 ? byte : '?');
+    }
+    return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 /// The character sets a table may come in. A spreadsheet's default export
@@ -19,6 +20,35 @@ inline constexpr auto charsetNames = std::to_array<CharsetName>({
     {"windows-1252", TableCharset::windows1252},
     {"iso-8859-1", TableCharset::iso88591},
 });
+
+/// The sets by the other names people write them with: without the hyphen,
+/// as code pages, as Latin-1.
+inline constexpr auto charsetAliases = std::to_array<CharsetName>({
+    {"utf8", TableCharset::utf8},
+    {"windows1252", TableCharset::windows1252},
+    {"cp1252", TableCharset::windows1252},
+    {"cp-1252", TableCharset::windows1252},
+    {"iso8859-1", TableCharset::iso88591},
+    {"iso88591", TableCharset::iso88591},
+    {"iso_8859-1", TableCharset::iso88591},
+    {"latin1", TableCharset::iso88591},
+    {"latin-1", TableCharset::iso88591},
+    {"l1", TableCharset::iso88591},
+});
+
+/// The set that `given` names, among `charsetNames` and `charsetAliases`, in
+/// any case; false when it names none.
+bool charsetNamed(std::string_view given, TableCharset& charset);
+
+/// The name of `charset` as `charsetNames` gives it; UTF-16 as "utf-16".
+std::string_view charsetName(TableCharset charset);
+
+/// The character that windows-1252 gives the byte `byte`.
+char32_t windows1252Character(unsigned char byte);
+
+/// The bytes that a table in the single-byte `charset` held, given the
+/// UTF-8 it was read as.
+std::string bytesAsRead(TableCharset charset, std::string_view utf8);
 
 /// The most bytes of UTF-8 that one byte of a table in any set becomes.
 inline constexpr std::size_t mostUtf8PerByte = 3;

@@ -18,8 +18,11 @@ BEGIN {
   # end included. The command line and the subject must each be one piece;
   # with their fields bounded as below, they are.
   piece = 79
-  # The subject keeps its first 60 bytes (MAX_TITRE, fwdovl6.c, rcv_titre).
+  # The subject keeps its first 60 bytes (MAX_TITRE, fwdovl6.c, rcv_titre),
+  # as the user's client sent them: the board stores the bytes of a
+  # subject, in UTF-8 or in the user's code page alike.
   longest_subject = 60
+  for (byte = 128; byte < 256; byte++) byte_value[sprintf("%c", byte)] = byte
   # The fields of the command line (fwdovl6.c, scan_com_fwd and lit_champ,
   # and addr_check in nouvfwd.c): a callsign of at most 6 bytes without a
   # dot, a route of at most 31 that does not end with a dot, each of its
@@ -56,7 +59,45 @@ BEGIN {
     exit 3
   }
   print "SP " to (route == "" ? "" : " @ " route) " < " from
-  print substr(ENVIRON["answer_subject"], 1, longest_subject)
+  print subject_start(ENVIRON["answer_subject"], longest_subject)
+}
+
+# The first bytes of TEXT, at most LONGEST of them, cut where a character
+# starts: a control byte shown as \xHH is kept or left out whole, and so
+# is a character of a text in UTF-8. Any other text is in a code page of
+# one byte a character, cut anywhere.
+function subject_start(text, longest,    at, start) {
+  if (length(text) <= longest) return text
+  at = longest + 1
+  for (start = at - 3; start < at; start++)
+    if (start >= 1 && substr(text, start, 4) ~ /^\\x[0-9A-F][0-9A-F]$/) return substr(text, 1, start - 1)
+  if (is_utf8(text))
+    while (at > 1 && continues(substr(text, at, 1))) at--
+  return substr(text, 1, at - 1)
+}
+
+function value_of(character) {
+  return (character in byte_value) ? byte_value[character] : 0
+}
+
+function continues(character,    value) {
+  value = value_of(character)
+  return value >= 128 && value < 192
+}
+
+# Whether TEXT is UTF-8: every byte over 127 in a sequence of a leading
+# byte (C2 to F4) and as many continuation bytes (80 to BF) as it asks.
+function is_utf8(text,    at, count, value, following) {
+  count = length(text)
+  for (at = 1; at <= count; at++) {
+    value = value_of(substr(text, at, 1))
+    if (value < 128) continue
+    if (value < 194 || value > 244) return 0
+    following = value < 224 ? 1 : value < 240 ? 2 : 3
+    for (; following > 0; following--)
+      if (!continues(substr(text, ++at, 1))) return 0
+  }
+  return 1
 }
 
 function callsign_taken(callsign) {

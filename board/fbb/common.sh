@@ -7,6 +7,10 @@
 tovla_installed_program='@TOVLA_INSTALLED_PROGRAM@'
 tovla_configuration='@TOVLA_CONFIGURATION@'
 
+# The blanks of the settings file, space and tab, byte for byte: a shell
+# such as bash takes [[:blank:]] in a UTF-8 locale for more (U+3000 too).
+tovla_blanks=' 	'
+
 # Takes one line of the settings file. Only NAME=VALUE of the names below
 # counts, with or without "export" before it; the value is taken as it
 # stands up to the first blank, or between one pair of quotes, and never
@@ -14,11 +18,11 @@ tovla_configuration='@TOVLA_CONFIGURATION@'
 # nothing in it can end the program, change its status or run a command.
 take_setting() {
   setting=$1
-  setting=${setting#"${setting%%[![:blank:]]*}"}
+  setting=${setting#"${setting%%[!"$tovla_blanks"]*}"}
   case $setting in
-    export[[:blank:]]*)
+    export["$tovla_blanks"]*)
       setting=${setting#export}
-      setting=${setting#"${setting%%[![:blank:]]*}"}
+      setting=${setting#"${setting%%[!"$tovla_blanks"]*}"}
       ;;
   esac
   setting_name=${setting%%=*}
@@ -33,20 +37,23 @@ take_setting() {
       setting_value=${setting_value#\"}
       setting_value=${setting_value%%\"*}
       ;;
-    *) setting_value=${setting_value%%[[:blank:]]*} ;;
+    *) setting_value=${setting_value%%["$tovla_blanks"]*} ;;
   esac
   case $setting_name in
     TOVLA_ROOT) file_root=$setting_value file_root_given=1 ;;
     TOVLA_LOG) file_log=$setting_value file_log_given=1 ;;
     TOVLA_IMPORT) file_import=$setting_value file_import_given=1 ;;
+    TOVLA_FIND_LIMIT) file_find_limit=$setting_value file_find_limit_given=1 ;;
   esac
 }
 
-# Sets TOVLA_ROOT, TOVLA_LOG and TOVLA_IMPORT from the settings file where
-# the environment does not set them: what the environment sets wins, an
-# empty value included. Exports TOVLA_ROOT for the program.
+# Sets TOVLA_ROOT, TOVLA_LOG, TOVLA_IMPORT and TOVLA_FIND_LIMIT from the
+# settings file where the environment does not set them: what the
+# environment sets wins, an empty value included. Exports TOVLA_ROOT for the
+# programs and TOVLA_FIND_LIMIT for tovla-find, which takes its value from
+# its environment as it stands.
 read_settings() {
-  file_root_given= file_log_given= file_import_given=
+  file_root_given= file_log_given= file_import_given= file_find_limit_given=
   if [ -f "$tovla_configuration" ] && [ -r "$tovla_configuration" ]; then
     while IFS= read -r settings_line || [ -n "$settings_line" ]; do
       take_setting "$settings_line"
@@ -61,13 +68,33 @@ read_settings() {
   if [ -z "${TOVLA_IMPORT+set}" ] && [ -n "$file_import_given" ]; then
     TOVLA_IMPORT=$file_import
   fi
+  if [ -z "${TOVLA_FIND_LIMIT+set}" ] && [ -n "$file_find_limit_given" ]; then
+    TOVLA_FIND_LIMIT=$file_find_limit
+  fi
   if [ -n "${TOVLA_ROOT+set}" ]; then
     export TOVLA_ROOT
+  fi
+  if [ -n "${TOVLA_FIND_LIMIT+set}" ]; then
+    export TOVLA_FIND_LIMIT
   fi
   # Unset, the log is the usual one; set but empty, there is none, and the
   # lines go to standard error.
   tovla_log=${TOVLA_LOG-/var/log/tovla.log}
   tovla_program=${TOVLA_PROGRAM:-$tovla_installed_program}
+  # tovla-find is installed beside tovla, and found beside whichever tovla
+  # runs; a program named without a directory is looked for on the PATH.
+  case $tovla_program in
+    */*) tovla_finder=${tovla_program%/*}/tovla-find ;;
+    *) tovla_finder=tovla-find ;;
+  esac
+}
+
+# Succeeds when WORD is the word that asks for a search, in any case.
+is_search_word() {
+  case $1 in
+    [Cc][Ee][Rr][Cc][Aa]) return 0 ;;
+  esac
+  return 1
 }
 
 # Prints TEXT with every control byte shown as a backslash, an x and its two
@@ -113,15 +140,38 @@ log_lines() {
 # Runs the program with ARGUMENTS for CALLER: its standard output is this
 # function's, each line of its standard error goes to the log, and an end by
 # a signal, which would leave a listing cut short with no word said, is
-# logged with the signal's name. The program runs in a subshell of its own,
-# which keeps the shell's own word on such an end ("Killed") out of the log.
-# Always returns 0.
+# logged with the signal's name. Always returns 0.
 run_program() {
   run_caller=$1
   shift
+  run_logged tovla "$tovla_program" "$run_caller" "$@"
+}
+
+# Runs tovla-find for CALLER with WORDS, each one argument, as run_program
+# runs tovla, and logs the search first, so that the log tells every search
+# even when tovla-find is missing or fails.
+run_finder() {
+  run_caller=$1
+  shift
+  log_line "$run_caller" "ricerca: $*"
+  run_logged tovla-find "$tovla_finder" "$run_caller" "$@"
+}
+
+# Runs PROGRAM, known in the log as NAME, for CALLER with ARGUMENTS. The
+# program runs in a subshell of its own, which keeps the shell's own word on
+# an end by a signal ("Killed") out of the log. Two descriptors carry what
+# the pipe into the log cannot: 3 is this function's standard output, where
+# the program's standard output goes past the command substitution that
+# captures the status, and 4 is that substitution's own output, by which
+# the status leaves the pipeline (a pipeline's status is its last command's,
+# here the log's). Neither is left open in the program or in the log's
+# reader, which would keep the pipe or the listing's reader waiting.
+run_logged() {
+  run_name=$1 run_path=$2 run_caller=$3
+  shift 3
   {
     run_status=$({ {
-      ("$tovla_program" "$@") 2>&1 >&3 3>&- 4>&-
+      ("$run_path" "$@") 2>&1 >&3 3>&- 4>&-
       echo $? >&4
     } 2>/dev/null | log_lines "$run_caller" 3>&- 4>&-; } 4>&1)
   } 3>&1
@@ -129,7 +179,7 @@ run_program() {
     '' | *[!0-9]*) ;;
     *)
       if [ "$run_status" -gt 128 ]; then
-        log_line "$run_caller" "tovla: terminato dal segnale $(kill -l "$run_status" 2>/dev/null || echo $((run_status - 128)))"
+        log_line "$run_caller" "$run_name: terminato dal segnale $(kill -l "$run_status" 2>/dev/null || echo $((run_status - 128)))"
       fi
       ;;
   esac

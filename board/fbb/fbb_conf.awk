@@ -11,19 +11,30 @@
 # "import", "impo" and "IMPORTFILE" are one key); the value is what follows
 # the first "=" after the key, blanks before it skipped and blanks after it
 # kept, and a value that opens with a double quote ends at the last one.
+# The board reads a line into 256 bytes (fgets): the first 255 bytes of a
+# longer line are a line, and the rest is read as the lines after it.
+
+BEGIN { longest_line = 255 }
 
 {
-  line = $0
+  rest = $0
+  do {
+    take(substr(rest, 1, longest_line))
+    rest = substr(rest, longest_line + 1)
+  } while (rest != "")
+}
+
+function take(line,    at, after, value) {
   sub(/^[[:space:]]+/, "", line)
-  if (line == "" || substr(line, 1, 1) == "#") next
+  if (line == "" || substr(line, 1, 1) == "#") return
   # The first byte belongs to the key even when it is an "=".
   match(line, /^[!-~][!-<>-~]*/)
-  if (RSTART != 1 || tolower(substr(line, 1, RLENGTH < 4 ? RLENGTH : 4)) != key) next
-  rest = substr(line, RLENGTH + 1)
-  at = index(rest, "=")
+  if (RSTART != 1 || tolower(substr(line, 1, RLENGTH < 4 ? RLENGTH : 4)) != key) return
+  after = substr(line, RLENGTH + 1)
+  at = index(after, "=")
   value = ""
   if (at > 0) {
-    value = substr(rest, at + 1)
+    value = substr(after, at + 1)
     sub(/^[[:space:]]+/, "", value)
     if (substr(value, 1, 1) == "\"") {
       value = substr(value, 2)
@@ -33,9 +44,10 @@
   }
   if (!last) print value
   found = 1
+  found_value = value
 }
 
 END {
   if (!found) exit 1
-  if (last) print value
+  if (last) print found_value
 }
