@@ -1,30 +1,17 @@
 #include "session/session_log.h"
 
+#include "console/log_file.h"
 #include "console/system_calls.h"
 #include "text/ascii_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// The time as the board's scripts write it, 2024-05-01T18:30:00+0200.
-std::string timeStamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char text[32];
-    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
-        return "?";
-    return text;
-}
 
 // The bytes of what the user sent that a line of the log shows by their
 // value: besides the control bytes, those from 0x80 up, which a reader in
@@ -33,18 +20,6 @@ std::string timeStamp()
 bool isShownInLog(unsigned char byte)
 {
     return isControlByte(byte) || byte >= 0x80 || byte == '"';
-}
-
-bool writeToLogFile(const std::string& path, const std::string& line)
-{
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return false;
-    struct stat status {};
-    bool written = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-        && writeAll(descriptor, line.data(), line.size()) == 0;
-    ::close(descriptor);
-    return written;
 }
 
 } // namespace
@@ -70,7 +45,7 @@ void SessionLog::write(std::string_view text, std::string_view quoted) const
 
 void SessionLog::writeLine(std::string_view text, std::optional<std::string_view> quoted) const
 {
-    std::string line = timeStamp();
+    std::string line = logTimeStamp();
     std::size_t stamped = line.size() + 1;
     line += ' ';
     line += visibleText(caller, isShownInLog);
@@ -82,7 +57,7 @@ void SessionLog::writeLine(std::string_view text, std::optional<std::string_view
         line += '"';
     }
     line += '\n';
-    if (!path.empty() && writeToLogFile(path, line))
+    if (!path.empty() && appendToLogFile(path, line))
         return;
     if (!standardErrorIsConnection)
         writeAll(STDERR_FILENO, line.data(), line.size());

@@ -1,19 +1,18 @@
 #include "board/pg/pg_calls.h"
 
 #include "board/pg/pg_run.h"
+#include "console/log_file.h"
 #include "console/system_calls.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 extern char** environ;
@@ -137,28 +136,6 @@ void writeErrors(std::string_view bytes)
     writeAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
-bool appendToLog(const std::string& path, std::string_view line)
-{
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return false;
-    struct stat status {};
-    bool written = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-        && writeAll(descriptor, line.data(), line.size()) == 0;
-    ::close(descriptor);
-    return written;
-}
-
-std::string timeStamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char text[32];
-    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
-        return "?";
-    return text;
-}
-
 std::string errorText(int number)
 {
     return std::strerror(number);
@@ -169,5 +146,5 @@ std::string errorText(int number)
 PgCalls systemPgCalls()
 {
     return {prepareProcess, places, variable, setVariable, start, readPipe, closePipe, wait, signalName, writeOutput,
-        writeErrors, appendToLog, timeStamp, errorText};
+        writeErrors, appendToLogFile, logTimeStamp, errorText};
 }
