@@ -49,6 +49,7 @@ function(tovla_install_board board settings shared)
   set(libexec "${CMAKE_INSTALL_LIBEXECDIR}/tovla/${board}")
   set(data "${CMAKE_INSTALL_DATADIR}/tovla/${board}")
   install(CODE "
+    set(tovlaInstallPlaces \"${CMAKE_CURRENT_SOURCE_DIR}/cmake/install_places.cmake\")
     set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
     set(tovlaSysconfDir \"${CMAKE_INSTALL_SYSCONFDIR}\")
     set(tovlaDataDir \"${data}\")
@@ -59,19 +60,7 @@ function(tovla_install_board board settings shared)
     set(tovlaSettingsName \"${settings}\")
   ")
   install(CODE [[
-    foreach(directory tovlaBinDir tovlaDataDir)
-      if(NOT IS_ABSOLUTE "${${directory}}")
-        set(${directory} "${CMAKE_INSTALL_PREFIX}/${${directory}}")
-      endif()
-    endforeach()
-    if(IS_ABSOLUTE "${tovlaSysconfDir}")
-    elseif(CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
-      set(tovlaSysconfDir "/etc")
-    elseif(CMAKE_INSTALL_PREFIX MATCHES "^/opt/")
-      set(tovlaSysconfDir "/etc${CMAKE_INSTALL_PREFIX}")
-    else()
-      set(tovlaSysconfDir "${CMAKE_INSTALL_PREFIX}/${tovlaSysconfDir}")
-    endif()
+    include("${tovlaInstallPlaces}")
     string(REPLACE "'" "'\\''" TOVLA_INSTALLED_PROGRAM "${tovlaBinDir}/tovla")
     string(REPLACE "'" "'\\''" TOVLA_CONFIGURATION "${tovlaSysconfDir}/default/${tovlaSettingsName}")
     string(REPLACE "'" "'\\''" TOVLA_BOARD_COMMON "${tovlaDataDir}/${tovlaCommon}")
@@ -90,7 +79,52 @@ endfunction()
 # An FBB board runs tovla as a PG program (tovla) or as the server of its
 # mail (tovlasrv), which writes its answer with answer.awk and reads the
 # board's configuration with fbb_conf.awk.
-tovla_install_board(fbb tovla "common.sh;answer.awk;fbb_conf.awk" tovla tovlasrv)
+tovla_install_board(fbb tovla "common.sh;answer.awk;fbb_conf.awk" tovlasrv)
+
+# The PG program is tovla-pg, installed as the board's tovla beside the
+# server. A copy of it in the board's pg folder cannot find the settings
+# and tovla beside itself either, so the install writes their places into
+# the program, over the text that pg_calls.cc reserves for them, each a
+# line NAME=PATH; the program's length and every other byte stay as built.
+set(pgBuilt "${CMAKE_CURRENT_BINARY_DIR}/board/fbb/tovla")
+install(CODE "
+  set(tovlaInstallPlaces \"${CMAKE_CURRENT_SOURCE_DIR}/cmake/install_places.cmake\")
+  set(tovlaBinDir \"${CMAKE_INSTALL_BINDIR}\")
+  set(tovlaSysconfDir \"${CMAKE_INSTALL_SYSCONFDIR}\")
+  set(tovlaDataDir \"${CMAKE_INSTALL_DATADIR}\")
+  set(tovlaPgProgram \"$<TARGET_FILE:tovla-pg>\")
+  set(tovlaPgBuilt \"${pgBuilt}\")
+")
+install(CODE [[
+  include("${tovlaInstallPlaces}")
+  set(places "\nTOVLA_CONFIGURATION=${tovlaSysconfDir}/default/tovla\nTOVLA_INSTALLED_PROGRAM=${tovlaBinDir}/tovla\n")
+  string(HEX "@TOVLA_PG_PLACES@" marker)
+  file(READ "${tovlaPgProgram}" program HEX)
+  string(FIND "${program}" "${marker}" at)
+  string(FIND "${program}" "${marker}" lastAt REVERSE)
+  math(EXPR odd "${at} % 2")
+  if(at EQUAL -1 OR NOT at EQUAL lastAt OR odd)
+    message(FATAL_ERROR "${tovlaPgProgram} holds no single place for the install's places")
+  endif()
+  string(LENGTH "${places}" length)
+  if(places MATCHES "\n[^\n]*\n[^\n]*\n[^\n]*\n" OR length GREATER 4000)
+    message(FATAL_ERROR "the places of the settings and of tovla hold a line end or are too long: ${places}")
+  endif()
+  # What is written covers the reserved text whole.
+  while(length LESS 17)
+    string(APPEND places "\n")
+    string(LENGTH "${places}" length)
+  endwhile()
+  math(EXPR offset "${at} / 2")
+  file(COPY_FILE "${tovlaPgProgram}" "${tovlaPgBuilt}")
+  file(WRITE "${tovlaPgBuilt}.places" "${places}")
+  execute_process(COMMAND dd "if=${tovlaPgBuilt}.places" "of=${tovlaPgBuilt}" bs=1 "seek=${offset}" conv=notrunc status=none
+    RESULT_VARIABLE written)
+  if(NOT written EQUAL 0)
+    message(FATAL_ERROR "dd could not write the places into ${tovlaPgBuilt}")
+  endif()
+]])
+install(PROGRAMS "${pgBuilt}" DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/tovla/fbb")
 
 # A node's set-up: the systemd socket unit that serves tovla-session on the
 # loopback port a LinBPQ node connects to, and its service, as examples for

@@ -1,5 +1,6 @@
 #include "session/session_calls.h"
 
+#include "console/log_file.h"
 #include "console/system_calls.h"
 
 #include <fcntl.h>
@@ -107,23 +108,7 @@ std::string ownPath()
 
 bool appendToFile(const char* path, const char* bytes, std::size_t size)
 {
-    // No O_CREAT through a link, and no wait on a FIFO or a device: the file
-    // is checked on the descriptor opened, not on the name, so that nothing
-    // can be put in its place between the two.
-    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return false;
-    struct stat status { };
-    bool written
-        = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && writeAll(descriptor, bytes, size) == 0;
-    ::close(descriptor);
-    return written;
-}
-
-bool isRegularFile(const char* path)
-{
-    struct stat status { };
-    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+    return appendToLogFile(path, std::string_view(bytes, size));
 }
 
 // Under inetd the log file is often not writable by the service's user and
@@ -140,5 +125,5 @@ void systemLog(std::string_view line)
 SessionCalls realSessionCalls()
 {
     return {::poll, ::read, ::write, ::close, makePipe, setNonBlocking, sendAtOnce, spawn, ::kill, waitFor, now,
-        ignoreBrokenPipe, sameFile, ownPath, appendToFile, isRegularFile, systemLog};
+        ignoreBrokenPipe, sameFile, ownPath, appendToFile, systemLog};
 }

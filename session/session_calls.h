@@ -55,8 +55,6 @@ struct SessionCalls {
     /// (never waiting on a FIFO or a device). Yields whether every byte
     /// went.
     bool (*appendToFile)(const char* path, const char* bytes, std::size_t size);
-    /// Whether `path` names a regular file, or a symbolic link to one.
-    bool (*isRegularFile)(const char* path);
     /// Hands `line` to the system's log as tovla-session's, facility daemon;
     /// the system stamps its own time.
     void (*systemLog)(std::string_view line);

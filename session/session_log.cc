@@ -1,47 +1,16 @@
 #include "session/session_log.h"
 
+#include "console/log_file.h"
 #include "console/system_calls.h"
 #include "text/ascii_text.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 namespace {
-
-constexpr std::string_view blanks = " \t";
-
-std::string_view withoutLeadingBlanks(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(blanks);
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
-
-// The value of an assignment as the shell would take it without expanding
-// anything: between one pair of quotes, else up to the first blank.
-std::string_view settingValue(std::string_view value)
-{
-    if (!value.empty() && (value.front() == '\'' || value.front() == '"')) {
-        std::string_view inside = value.substr(1);
-        return inside.substr(0, inside.find(value.front()));
-    }
-    return value.substr(0, value.find_first_of(blanks));
-}
-
-// The time as the board's scripts write it, 2024-05-01T18:30:00+0200.
-std::string timeStamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char text[32];
-    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
-        return "?";
-    return text;
-}
 
 // The bytes of what the user sent that a line of the log shows by their
 // value: besides the control bytes, those from 0x80 up, which a reader in
@@ -53,40 +22,6 @@ bool isShownInLog(unsigned char byte)
 }
 
 } // namespace
-
-void takeSetting(std::string_view line, SessionSettings& settings)
-{
-    std::string_view setting = withoutLeadingBlanks(line);
-    if (setting.starts_with("export") && setting.size() > 6 && blanks.find(setting[6]) != std::string_view::npos)
-        setting = withoutLeadingBlanks(setting.substr(6));
-    std::size_t equals = setting.find('=');
-    if (equals == std::string_view::npos)
-        return;
-    std::string_view name = setting.substr(0, equals);
-    std::string value(settingValue(setting.substr(equals + 1)));
-    if (name == "TOVLA_ROOT")
-        settings.root = value;
-    else if (name == "TOVLA_LOG")
-        settings.log = value;
-    else if (name == "TOVLA_RATE")
-        settings.rate = value;
-    else if (name == "TOVLA_REQUESTS")
-        settings.requests = value;
-    else if (name == "TOVLA_FIND_LIMIT")
-        settings.findLimit = value;
-}
-
-SessionSettings readSettingsFile(const char* path, const SessionCalls& calls)
-{
-    SessionSettings settings;
-    if (!calls.isRegularFile(path))
-        return settings;
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line))
-        takeSetting(line, settings);
-    return settings;
-}
 
 void SessionLog::write(std::string_view text) const
 {
@@ -100,7 +35,7 @@ void SessionLog::write(std::string_view text, std::string_view quoted) const
 
 void SessionLog::writeLine(std::string_view text, std::optional<std::string_view> quoted) const
 {
-    std::string line = timeStamp();
+    std::string line = logTimeStamp();
     std::size_t stamped = line.size() + 1;
     line += ' ';
     line += visibleText(caller, isShownInLog);

@@ -1,35 +1,15 @@
 #pragma once
 
+#include "reader/settings_file.h"
 #include "session/session_calls.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-/// What the settings file of the board programs sets for the session, each
-/// only when a line assigns it, as the line gives it.
-struct SessionSettings {
-    /// TOVLA_ROOT, the root of the index.
-    std::optional<std::string> root;
-    /// TOVLA_LOG, the log.
-    std::optional<std::string> log;
-    /// TOVLA_RATE, the user's link in bit/s.
-    std::optional<std::string> rate;
-    /// TOVLA_REQUESTS, the most requests answered in a minute.
-    std::optional<std::string> requests;
-    /// TOVLA_FIND_LIMIT, the most records a search lists, for tovla-find.
-    std::optional<std::string> findLimit;
-};
-
-/// Takes one line of the settings file, as the board's scripts take it:
-/// only NAME=VALUE of the names above counts, with or without "export"
-/// before it; the value stands up to the first blank, or between one pair
-/// of quotes, and is never expanded. A later line wins.
-void takeSetting(std::string_view line, SessionSettings& settings);
-
-/// The settings that the file at `path` holds; none when it is missing,
-/// no regular file or cannot be read. The file is read as data, never run.
-SessionSettings readSettingsFile(const char* path, const SessionCalls& calls);
+/// What the settings file sets, read by the reader that the board's PG
+/// program shares.
+using SessionSettings = BoardSettings;
 
 /// The log the session writes: one line per event, with the time, the
 /// caller and the text. The session's own text and tovla's lines show each

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/search_word.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +32,6 @@ inline constexpr std::string_view searchNotAvailableLine = "Ricerca non disponib
 /// The line said when a request comes past the most a minute holds.
 inline constexpr std::string_view tooManyRequestsLine = "Troppe richieste in un minuto: collegamento chiuso.\r\n";
 
-/// The word that opens a search, in any case: the words after it go to
-/// tovla-find.
-inline constexpr std::string_view searchWord = "CERCA";
 /// The words of `line` after its first, each without blanks, when its
 /// first word is `searchWord`; none when it is another or there is none.
 std::optional<std::vector<std::string>> searchWords(std::string_view line);

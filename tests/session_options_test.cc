@@ -310,7 +310,7 @@ TEST(SettingsGrammar, SessionReaderTakesEachLineAsTheTableSays)
     TemporaryRoot root;
     std::vector<std::string> paths = settingsFiles(root);
     for (std::size_t index = 0; index < paths.size(); ++index) {
-        SessionSettings settings = readSettingsFile(paths[index].c_str(), realSessionCalls());
+        SessionSettings settings = readSettingsFile(paths[index].c_str());
         EXPECT_EQ(settingsLines()[index].gives, taken({settings.root, settings.log, settings.findLimit}))
             << settingsLines()[index].line;
     }
