@@ -258,8 +258,8 @@ int runSession(const SessionOptions& commandLine, const SessionCalls& calls, int
     // signal that ends the session before it can log it.
     calls.ignoreBrokenPipe();
 
-    SessionSettings settings = readSettingsFile(commandLine.settingsPath.c_str());
-    SessionLog log = sessionLogOf(settings);
+    SessionSettings settings = readSettingsFile(commandLine.settingsPath.c_str(), calls);
+    SessionLog log = sessionLogOf(settings, calls);
     log.standardErrorIsConnection = calls.sameFile(STDERR_FILENO, output) || calls.sameFile(STDERR_FILENO, input);
     SessionOptions options = commandLine;
     for (const std::string& problem : takeSessionSettings(settings, options))

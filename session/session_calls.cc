@@ -1,5 +1,7 @@
 #include "session/session_calls.h"
 
+#include "console/system_calls.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <array>
@@ -102,10 +105,40 @@ std::string ownPath()
     return std::string(self.data(), static_cast<std::size_t>(size));
 }
 
+bool appendToFile(const char* path, const char* bytes, std::size_t size)
+{
+    // No O_CREAT through a link, and no wait on a FIFO or a device: the file
+    // is checked on the descriptor opened, not on the name, so that nothing
+    // can be put in its place between the two.
+    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return false;
+    struct stat status { };
+    bool written
+        = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && writeAll(descriptor, bytes, size) == 0;
+    ::close(descriptor);
+    return written;
+}
+
+bool isRegularFile(const char* path)
+{
+    struct stat status { };
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Under inetd the log file is often not writable by the service's user and
+// standard error is the connection, so this is where such a session's lines
+// end up.
+void systemLog(std::string_view line)
+{
+    ::openlog("tovla-session", LOG_PID, LOG_DAEMON);
+    ::syslog(LOG_INFO, "%.*s", static_cast<int>(line.size()), line.data());
+}
+
 } // namespace
 
 SessionCalls realSessionCalls()
 {
     return {::poll, ::read, ::write, ::close, makePipe, setNonBlocking, sendAtOnce, spawn, ::kill, waitFor, now,
-        ignoreBrokenPipe, sameFile, ownPath};
+        ignoreBrokenPipe, sameFile, ownPath, appendToFile, isRegularFile, systemLog};
 }

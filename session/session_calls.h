@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 /// The clock of every time limit of the session.
 using SessionClock = std::chrono::steady_clock;
@@ -16,7 +17,8 @@ using SessionClock = std::chrono::steady_clock;
 /// own descriptors. The program passes the operating system's own table; a
 /// test passes one with a call replaced, to count the waits, move the clock
 /// or make a call fail. Each returns as the call it stands for does, with
-/// errno set on failure.
+/// errno set on failure. The last three are the log's and the settings
+/// file's, which are named by a path, not held as a descriptor.
 struct SessionCalls {
     int (*poll)(pollfd* waited, nfds_t count, int milliseconds);
     ssize_t (*read)(int descriptor, void* buffer, std::size_t size);
@@ -48,6 +50,16 @@ struct SessionCalls {
     /// The path of this running program, or an empty one when the system
     /// cannot tell.
     std::string (*ownPath)();
+    /// Appends `size` bytes to the end of the file at `path`, made when it
+    /// is missing, only when it is a regular file that is no symbolic link
+    /// (never waiting on a FIFO or a device). Yields whether every byte
+    /// went.
+    bool (*appendToFile)(const char* path, const char* bytes, std::size_t size);
+    /// Whether `path` names a regular file, or a symbolic link to one.
+    bool (*isRegularFile)(const char* path);
+    /// Hands `line` to the system's log as tovla-session's, facility daemon;
+    /// the system stamps its own time.
+    void (*systemLog)(std::string_view line);
 };
 
 /// The operating system's own calls.

@@ -3,9 +3,6 @@
 #include "console/system_calls.h"
 #include "text/ascii_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -55,18 +52,6 @@ bool isShownInLog(unsigned char byte)
     return isControlByte(byte) || byte >= 0x80 || byte == '"';
 }
 
-bool writeToLogFile(const std::string& path, const std::string& line)
-{
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return false;
-    struct stat status {};
-    bool written = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-        && writeAll(descriptor, line.data(), line.size()) == 0;
-    ::close(descriptor);
-    return written;
-}
-
 } // namespace
 
 void takeSetting(std::string_view line, SessionSettings& settings)
@@ -91,26 +76,16 @@ void takeSetting(std::string_view line, SessionSettings& settings)
         settings.findLimit = value;
 }
 
-SessionSettings readSettingsFile(const char* path)
+SessionSettings readSettingsFile(const char* path, const SessionCalls& calls)
 {
     SessionSettings settings;
-    struct stat status {};
-    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    if (!calls.isRegularFile(path))
         return settings;
     std::ifstream file(path, std::ios::binary);
     std::string line;
     while (std::getline(file, line))
         takeSetting(line, settings);
     return settings;
-}
-
-// The one place the session talks to syslog. Under inetd the log file is
-// often not writable by the service's user and standard error is the
-// connection, so this is where such a session's lines end up.
-void writeSystemLog(std::string_view line)
-{
-    ::openlog("tovla-session", LOG_PID, LOG_DAEMON);
-    ::syslog(LOG_INFO, "%.*s", static_cast<int>(line.size()), line.data());
 }
 
 void SessionLog::write(std::string_view text) const
@@ -137,17 +112,18 @@ void SessionLog::writeLine(std::string_view text, std::optional<std::string_view
         line += '"';
     }
     line += '\n';
-    if (!path.empty() && writeToLogFile(path, line))
+    if (!path.empty() && calls.appendToFile(path.c_str(), line.data(), line.size()))
         return;
     if (!standardErrorIsConnection)
         writeAll(STDERR_FILENO, line.data(), line.size());
     else
-        systemLog(std::string_view(line).substr(stamped, line.size() - stamped - 1));
+        calls.systemLog(std::string_view(line).substr(stamped, line.size() - stamped - 1));
 }
 
-SessionLog sessionLogOf(const SessionSettings& settings)
+SessionLog sessionLogOf(const SessionSettings& settings, const SessionCalls& calls)
 {
     SessionLog log;
+    log.calls = calls;
     if (const char* fromEnvironment = std::getenv("TOVLA_LOG"))
         log.path = fromEnvironment;
     else if (settings.log)

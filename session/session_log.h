@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/session_calls.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,13 +27,9 @@ struct SessionSettings {
 /// of quotes, and is never expanded. A later line wins.
 void takeSetting(std::string_view line, SessionSettings& settings);
 
-/// The settings that the file at `path` holds; none when it is missing or
-/// cannot be read. The file is read as data, never run.
-SessionSettings readSettingsFile(const char* path);
-
-/// Hands `line` (the caller and the text, no time: the system stamps its
-/// own) to the system's log, syslog's facility daemon, as tovla-session.
-void writeSystemLog(std::string_view line);
+/// The settings that the file at `path` holds; none when it is missing,
+/// no regular file or cannot be read. The file is read as data, never run.
+SessionSettings readSettingsFile(const char* path, const SessionCalls& calls);
 
 /// The log the session writes: one line per event, with the time, the
 /// caller and the text. The session's own text and tovla's lines show each
@@ -47,9 +45,10 @@ struct SessionLog {
     bool standardErrorIsConnection = false;
     /// The caller's callsign, or "-" while there is none.
     std::string caller = "-";
-    /// Where the lines go that the file cannot take while standard error
-    /// is the connection.
-    void (*systemLog)(std::string_view line) = writeSystemLog;
+    /// The calls that write the lines: to the file, and to the system's log
+    /// the lines that the file cannot take while standard error is the
+    /// connection (with the caller and the text only).
+    SessionCalls calls = realSessionCalls();
 
     /// Writes one line with `text`. A log that is a symbolic link, no
     /// regular file, or cannot be written (or none) is passed over for
@@ -66,5 +65,5 @@ private:
 
 /// The log that `settings` and the environment name: TOVLA_LOG from the
 /// environment when it is set, even empty, else from the settings, else
-/// /var/log/tovla.log.
-SessionLog sessionLogOf(const SessionSettings& settings);
+/// /var/log/tovla.log; written with `calls`.
+SessionLog sessionLogOf(const SessionSettings& settings, const SessionCalls& calls);

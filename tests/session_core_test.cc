@@ -659,4 +659,20 @@ TEST(SessionCore, HelpAndManualListEveryHost)
         EXPECT_NE(std::string::npos, manual.find("\n.B " + std::string(row.name) + "\n")) << row.name;
 }
 
+// The manual quotes each line the session says to the user as the session
+// says it, so that a line changed in one place only fails here.
+TEST(SessionCore, ManualQuotesEveryLineToTheUser)
+{
+    std::string manual = fileText(std::string(TOVLA_SOURCE_DIR) + "/doc/tovla-session.1");
+    std::string cutLine = cutLineWarning();
+    for (std::string_view said : {closingLine, idleLine, sessionOverLine, notAvailableLine, searchNotAvailableLine,
+             tooManyRequestsLine, std::string_view(cutLine)}) {
+        std::size_t start = said.find_first_not_of("\r\n");
+        std::string line(said.substr(start, said.find_last_not_of("\r\n") + 1 - start));
+        EXPECT_NE(std::string::npos, manual.find('"' + line + '"')) << line;
+    }
+    EXPECT_NE(std::string::npos, manual.find('"' + std::string(promptText) + '"'));
+    EXPECT_NE(std::string::npos, manual.find("\n.BR " + std::string(searchWord) + " ,\n"));
+}
+
 } // namespace

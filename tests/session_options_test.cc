@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -208,8 +209,12 @@ TEST(SessionLog, GoesToTheSystemLogOnlyWhereStandardErrorIsTheConnection)
     std::vector<std::string> lines;
     systemLogLines = &lines;
     SessionLog log;
-    log.systemLog = keepSystemLogLine;
-    for (std::string unwritable : {root.path, root.path + "/missing/tovla.log", ""s}) {
+    log.calls.systemLog = keepSystemLogLine;
+    // A link to a file the log could write is passed over too, and the
+    // file it names is left alone.
+    root.writeFile("linked.log", "");
+    std::filesystem::create_symlink(root.path + "/linked.log", root.path + "/link.log");
+    for (std::string unwritable : {root.path, root.path + "/missing/tovla.log", ""s, root.path + "/link.log"}) {
         log.path = unwritable;
         log.standardErrorIsConnection = true;
         testing::internal::CaptureStderr();
@@ -225,6 +230,8 @@ TEST(SessionLog, GoesToTheSystemLogOnlyWhereStandardErrorIsTheConnection)
         EXPECT_TRUE(told.ends_with(" - fine\n")) << told;
         EXPECT_EQ(std::vector<std::string>{}, lines) << unwritable;
     }
+
+    EXPECT_EQ("", readWholeFile(root.path + "/linked.log"));
 
     log.path = root.path + "/tovla.log";
     log.standardErrorIsConnection = true;
@@ -303,7 +310,7 @@ TEST(SettingsGrammar, SessionReaderTakesEachLineAsTheTableSays)
     TemporaryRoot root;
     std::vector<std::string> paths = settingsFiles(root);
     for (std::size_t index = 0; index < paths.size(); ++index) {
-        SessionSettings settings = readSettingsFile(paths[index].c_str());
+        SessionSettings settings = readSettingsFile(paths[index].c_str(), realSessionCalls());
         EXPECT_EQ(settingsLines()[index].gives, taken({settings.root, settings.log, settings.findLimit}))
             << settingsLines()[index].line;
     }
