@@ -13,6 +13,8 @@
 
 int main(int argumentCount, char** arguments)
 {
+    prepareProcess();
+    arguments = argumentsInUtf8(argumentCount, arguments);
     std::span<const char* const> all(arguments, argumentCount > 0 ? static_cast<std::size_t>(argumentCount) : 0);
     std::span<const char* const> given = all.empty() ? all : all.subspan(1);
     SessionOptions options;
@@ -34,8 +36,11 @@ int main(int argumentCount, char** arguments)
     }
     // A run that a listener started serves the connection it was handed,
     // although its command line, the listener's, names the address too.
-    if (options.socket)
-        return runSession(options, realSessionCalls(), *options.socket, *options.socket);
+    if (options.socket) {
+        SessionCalls calls = realSessionCalls();
+        int connection = calls.takeConnection(*options.socket);
+        return connection < 0 ? 1 : runSession(options, calls, connection, connection);
+    }
     if (!options.listenAddress.empty())
         return runListener(options, realSessionCalls(), given);
     return runSession(options, realSessionCalls(), STDIN_FILENO, STDOUT_FILENO);

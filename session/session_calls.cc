@@ -208,7 +208,7 @@ int serveElsewhere(pid_t* child, int connection, std::span<const char* const> ar
     std::string program = ownPath();
     if (program.empty())
         return ENOENT;
-    std::string socket = "--socket=" + std::to_string(STDIN_FILENO);
+    std::string socket = "--from-listener=" + std::to_string(STDIN_FILENO);
     std::vector<char*> argv{program.data()};
     for (const char* argument : arguments)
         argv.push_back(const_cast<char*>(argument));
@@ -228,6 +228,12 @@ int serveElsewhere(pid_t* child, int connection, std::span<const char* const> ar
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return failure;
+}
+
+// The connection is the descriptor named, as it was handed over.
+int takeConnection(int given)
+{
+    return given;
 }
 
 bool hasEnded(pid_t child)
@@ -250,5 +256,5 @@ SessionCalls realSessionCalls()
 {
     return {waitOn, ::read, ::write, ::close, makePipe, setNonBlocking, sendAtOnce, spawn, ::kill, waitFor, now,
         ignoreBrokenPipe, sameFile, ownPath, appendToFile, isRegularFile, systemLog, listenAt, acceptFrom,
-        serveElsewhere, hasEnded, abnormalEnd};
+        serveElsewhere, takeConnection, hasEnded, abnormalEnd};
 }

@@ -86,10 +86,13 @@ struct SessionCalls {
     int (*accept)(int listening);
     /// Starts this program again to serve `connection`: with `arguments`,
     /// this run's own (the Windows unit takes them from the system's own
-    /// command line), and "--socket=N" after them, where N is the
-    /// connection as the new run has it. Yields 0 with `child` set, or an
+    /// command line), and "--from-listener=N" after them, N naming what the new
+    /// run takes the connection from. Yields 0 with `child` set, or an
     /// error number.
     int (*serveElsewhere)(pid_t* child, int connection, std::span<const char* const> arguments);
+    /// The connection that "--from-listener=N" names in a run that a listener
+    /// started, or -1.
+    int (*takeConnection)(int given);
     /// Whether `child` has ended, without waiting; an ended child is
     /// forgotten by the system.
     bool (*hasEnded)(pid_t child);

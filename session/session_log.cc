@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -32,15 +33,25 @@ std::string_view settingValue(std::string_view value)
     return value.substr(0, value.find_first_of(blanks));
 }
 
-// The time as the board's scripts write it, 2024-05-01T18:30:00+0200.
+// The time as the board's scripts write it, 2024-05-01T18:30:00+0200. The
+// offset is reckoned from the local and the universal time, as the Windows
+// C library writes the zone's name for %z.
 std::string timeStamp()
 {
     std::time_t now = std::time(nullptr);
     std::tm local{};
+    std::tm universal{};
     char text[32];
-    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
+    if (localtime_r(&now, &local) == nullptr || gmtime_r(&now, &universal) == nullptr
+        || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0)
         return "?";
-    return text;
+    int days = local.tm_year != universal.tm_year ? (local.tm_year > universal.tm_year ? 1 : -1)
+                                                  : local.tm_yday - universal.tm_yday;
+    int minutes = (days * 24 + local.tm_hour - universal.tm_hour) * 60 + local.tm_min - universal.tm_min;
+    char offset[8];
+    std::snprintf(
+        offset, sizeof offset, "%c%02d%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60, std::abs(minutes) % 60);
+    return std::string(text) + offset;
 }
 
 // The bytes of what the user sent that a line of the log shows by their

@@ -56,7 +56,7 @@ constexpr std::array optionRows{
     OptionRow{"listen", listenKey, "INDIRIZZO:PORTA"},
     OptionRow{"connections", connectionsKey, "un numero di collegamenti"},
     // The listener's own, naming the connection a run of its serves.
-    OptionRow{"socket", socketKey, "un descrittore"},
+    OptionRow{"from-listener", socketKey, "un descrittore"},
     OptionRow{"help", helpKey, nullptr},
     OptionRow{"version", versionKey, nullptr},
 };

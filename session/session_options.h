@@ -69,7 +69,7 @@ struct SessionOptions {
     /// one more is told so and closed.
     unsigned connections = 10;
     /// The connection that a listener has handed this run to serve, in
-    /// both directions (--socket, the listener's own option).
+    /// both directions (--from-listener, the listener's own option).
     std::optional<int> socket;
     bool help = false;
     bool version = false;
