@@ -265,6 +265,10 @@ std::string readSessionOptions(std::span<const char* const> arguments, SessionOp
         case CommandLineItem::Kind::unknown:
             return unknownOption(item.argument);
         case CommandLineItem::Kind::missingValue:
+            // The Windows C library's getopt_long tells a value given to an
+            // option that takes none as a missing one.
+            if (!rowOf(item.option)->wants)
+                return std::string("--") + rowOf(item.option)->name + " non vuole un valore";
             return std::string("--") + rowOf(item.option)->name + " vuole "
                 + (item.option == hostKey ? hostNames(", ", " o ") : std::string(rowOf(item.option)->wants));
         case CommandLineItem::Kind::option:
