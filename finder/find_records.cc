@@ -80,9 +80,13 @@ void findRecords(ConsoleWriter& writer, OpenFiles& files, const std::vector<std:
     LineReader reader(flushingBeforeRead(writer), files);
     reader.open(findArticleIndex(root));
     // Opened with no code, the reader hands out every line but those whose
-    // text lacks the first letter of the longest word, most of them, which
-    // it passes over where it sees them.
-    reader.passLinesWithout(firstLetterOfWords(words), textColumn - 1);
+    // text lacks the rarest pair of letters of the words, most of them,
+    // which it passes over where it sees them.
+    SearchLetters letters = rarestLettersOfWords(words);
+    if (letters.paired)
+        reader.passLinesWithout(letters.pair, textColumn - 1);
+    else
+        reader.passLinesWithout(letters.pair.first, textColumn - 1);
     writeListingHeading(writer);
 
     std::uint64_t found = 0;

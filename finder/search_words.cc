@@ -93,6 +93,50 @@ FirstLetter firstLetterOf(unsigned char first)
     return {static_cast<unsigned char>(first | 0x20), byteClasses.foldedFromUpperHalf[first]};
 }
 
+// How many bytes in 10,000 of Italian text written in the page stand for
+// each plain letter, in either case; the letters that Italian words lack
+// come in names and units (Yagi, kHz, W) now and then.
+constexpr std::array<std::uint64_t, 26> letterShares = {1174, 92, 450, 373, 1179, 95, 164, 154, 1128, 10, 10, 651, 251,
+    688, 983, 305, 51, 637, 498, 562, 301, 210, 10, 10, 10, 49};
+// The same for the page's upper half (the accented letters, most of them)
+// and for each digit, which the numbers of an index's records bring.
+constexpr std::uint64_t upperHalfShare = 80;
+constexpr std::uint64_t digitShare = 100;
+
+// The share of a text's bytes that the reader marks for the letter `folded`
+// of a word: the letter in either case, and the upper half where the letter
+// has a form there.
+std::uint64_t shareOfMarks(unsigned char folded)
+{
+    std::uint64_t share = 0;
+    if (folded >= 'A' && folded <= 'Z')
+        share += letterShares[folded - 'A'];
+    else if (folded >= '0' && folded <= '9')
+        share += digitShare;
+    if (firstLetterOf(folded).upperHalf)
+        share += upperHalfShare;
+    return share;
+}
+
+// A share of a text's places where a pair begins, in 10,000ths of 10,000ths,
+// that of a letter alone taken as the share of a pair.
+constexpr std::uint64_t wholeShare = 10000;
+
+// The share of the places where a pair of the letters `first` and `second`
+// of a word begins: each letter taken as if it came on its own, but for the
+// letters that Italian writes beside a few others only: an H stands almost
+// only in CH and GH, before an E or an I (che, ghiaccio), a Q before a U, so
+// a pair with either is about as frequent as that letter alone.
+std::uint64_t shareOfPair(unsigned char first, unsigned char second)
+{
+    std::uint64_t share = shareOfMarks(first) * shareOfMarks(second);
+    for (unsigned char bound : {'H', 'Q'}) {
+        if (first == bound || second == bound)
+            share = std::max(share, shareOfMarks(bound) * wholeShare);
+    }
+    return share;
+}
+
 bool matchesAt(std::string_view text, std::size_t position, std::string_view word)
 {
     for (std::size_t index = 0; index < word.size(); ++index) {
@@ -183,9 +227,25 @@ std::vector<std::string> searchWordsOf(std::span<const char* const> arguments)
     return words;
 }
 
-FirstLetter firstLetterOfWords(const std::vector<std::string>& words)
+SearchLetters rarestLettersOfWords(const std::vector<std::string>& words)
 {
-    return firstLetterOf(static_cast<unsigned char>(words.front()[0]));
+    SearchLetters rarest{{firstLetterOf(static_cast<unsigned char>(words.front()[0])), {}}, false};
+    std::uint64_t rarestShare = ~std::uint64_t{0};
+    for (const std::string& word : words) {
+        auto byte = [&](std::size_t index) { return static_cast<unsigned char>(word[index]); };
+        if (word.size() == 1 && shareOfMarks(byte(0)) * wholeShare < rarestShare) {
+            rarestShare = shareOfMarks(byte(0)) * wholeShare;
+            rarest = {{firstLetterOf(byte(0)), {}}, false};
+        }
+        for (std::size_t index = 0; index + 1 < word.size(); ++index) {
+            std::uint64_t share = shareOfPair(byte(index), byte(index + 1));
+            if (share < rarestShare) {
+                rarestShare = share;
+                rarest = {{firstLetterOf(byte(index)), firstLetterOf(byte(index + 1))}, true};
+            }
+        }
+    }
+    return rarest;
 }
 
 bool holdsEveryWord(std::string_view text, const std::vector<std::string>& words)

@@ -27,10 +27,18 @@ unsigned char foldedByte(unsigned char byte);
 /// Pieces with no letter or digit give no word.
 std::vector<std::string> searchWordsOf(std::span<const char* const> arguments);
 
-/// The bytes that may be the first letter of the first of `words` (as
-/// `searchWordsOf` gives them, not empty): a record that holds the words
-/// holds one of them.
-FirstLetter firstLetterOfWords(const std::vector<std::string>& words);
+/// What a search's reader looks for in a line: two letters one after the
+/// other, or, when `paired` is false, the letter `pair.first` alone.
+struct SearchLetters {
+    LetterPair pair;
+    bool paired = false;
+};
+
+/// The letters that a record which holds each of `words` (as
+/// `searchWordsOf` gives them, at least one) holds in its text: two letters
+/// that stand side by side in one of the words, the pair the fewest places
+/// of a text are thought to hold; a word of one letter, if rarer.
+SearchLetters rarestLettersOfWords(const std::vector<std::string>& words);
 
 /// Whether each of `words` (as `searchWordsOf` gives them) begins a word of
 /// `text`: the byte before is no word byte, or there is none, and the bytes

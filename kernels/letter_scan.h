@@ -36,5 +36,19 @@ std::uint64_t markFirstLettersOneByOne(std::string_view text, std::size_t from, 
 void markLetterWords(std::string_view bytes, FirstLetter letter, std::uint64_t* words);
 /// The same, one byte at a time.
 void markLetterWordsOneByOne(std::string_view bytes, FirstLetter letter, std::uint64_t* words);
+
+/// Two letters that stand one after the other: far fewer places of a text
+/// hold both than either.
+struct LetterPair {
+    FirstLetter first;
+    FirstLetter second;
+};
+/// The places of all of `bytes` where a byte stands for `pair.first` and
+/// the byte after it, one of `bytes` too, for `pair.second`, as bits from
+/// bit 0 for each run of `letterScanWidth` bytes in turn, into `words`, one
+/// word for each run (the last one perhaps short).
+void markLetterPairWords(std::string_view bytes, LetterPair pair, std::uint64_t* words);
+/// The same, one byte at a time.
+void markLetterPairWordsOneByOne(std::string_view bytes, LetterPair pair, std::uint64_t* words);
 /// Whether `markFirstLetters` takes a vector road.
 bool letterScanUsesVectors();

@@ -57,6 +57,13 @@ void LineReader::open(const std::string& path, std::string_view code)
     markedWords = openings + classWords;
 }
 
+void LineReader::passLinesWithout(LetterPair pair, std::size_t from)
+{
+    wantedPair = pair;
+    wantsPair = true;
+    passLinesWithout(pair.first, from);
+}
+
 void LineReader::passLinesWithout(FirstLetter letter, std::size_t from)
 {
     // Only a reader asked for a letter needs the room for its marks.
@@ -72,14 +79,21 @@ void LineReader::passLinesWithout(FirstLetter letter, std::size_t from)
         findLetters(0);
 }
 
-// Marks the block's bytes that stand for the wanted letter, from the word
-// `fromWord` on.
+// Marks the block's bytes that stand for the wanted letter, or begin the
+// wanted pair, from the word `fromWord` on.
 void LineReader::findLetters(std::size_t fromWord)
 {
     static_assert(letterScanWidth == 64, "a word of letters for each word of CR bits");
-    if (64 * fromWord < count)
-        markLetterWords(std::string_view(block.get() + 64 * fromWord, count - 64 * fromWord), wantedLetter,
-            letters + fromWord);
+    if (64 * fromWord < count) {
+        std::string_view bytes(block.get() + 64 * fromWord, count - 64 * fromWord);
+        if (wantsPair)
+            markLetterPairWords(bytes, wantedPair, letters + fromWord);
+        else
+            markLetterWords(bytes, wantedLetter, letters + fromWord);
+    }
+    // The byte after the data's last word counts as the letter, so that
+    // every search for the next one stops there.
+    letters[(count + 63) / 64] = 1;
 }
 
 // Whether a byte of the line from `start` to `end` stands for the wanted
@@ -232,7 +246,10 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found, 
     if (blockHasNul)
         return false;
     if (search == Search::unknown) {
-        search = openingsFound && holdsOnlyShortLines() ? Search::openingByOpening : Search::lineByLine;
+        // The lines passed over unseen must not be too long: a line too long
+        // is told whether or not it is wanted.
+        bool jumps = (openingsFound || lettersFiltered) && holdsOnlyShortLines();
+        search = !jumps ? Search::lineByLine : openingsFound ? Search::openingByOpening : Search::letterByLetter;
         if (search == Search::openingByOpening) {
             openingWord = position / 64;
             openingBits = openings[openingWord] & ~std::uint64_t{0} << (position % 64);
@@ -240,6 +257,13 @@ bool LineReader::takeBlockLines(std::string_view code, std::string_view& found, 
     }
     if (search == Search::openingByOpening)
         return takeOpeningLines(code, found);
+    if (search == Search::letterByLetter) {
+        if (lettersFiltered)
+            return takeLetterLines(code, found);
+        // Asked for any line, the reader goes on line by line.
+        search = Search::lineByLine;
+        scanning = false;
+    }
     if (search == Search::byteByByte)
         return false;
     if (!carriageReturnsFound)

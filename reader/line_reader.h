@@ -48,7 +48,8 @@ static_assert(indexBlockSize > maximumLineLength);
 /// are dropped, and the data ends at the physical end or the first Ctrl-Z.
 /// Asked for the lines of one code, it goes through a block from one place
 /// where the code stands to the next, and passes over the other lines
-/// unseen, where the line rules allow.
+/// unseen, where the line rules allow; told to pass over the lines without a
+/// letter or a pair of letters, it goes from one place of them to the next.
 class LineReader {
 public:
     /// `beforeRead` runs before every read of the file; the open file is
@@ -76,6 +77,9 @@ public:
     /// byte after it. Every line with such a byte is still handed out.
     /// Called after `open`; `RunError` 7 without memory for the marks.
     void passLinesWithout(FirstLetter letter, std::size_t from);
+    /// The same for the lines that hold no byte of `pair.first` followed,
+    /// inside the line, by a byte of `pair.second`.
+    void passLinesWithout(LetterPair pair, std::size_t from);
     /// When the data ended at a Ctrl-Z, takes the bytes after it as data
     /// again, up to the end or the next Ctrl-Z, and yields true; otherwise
     /// yields false. The listing never calls it.
@@ -105,6 +109,10 @@ private:
     void findLetters(std::size_t fromWord);
     bool holdsLetter(std::size_t start, std::size_t end) const;
     bool takeOpeningLines(std::string_view code, std::string_view& found);
+    std::size_t nextLetter(std::size_t from) const;
+    std::size_t startOfLineAt(std::size_t place) const;
+    std::size_t endOfLineAfter(std::size_t place) const;
+    bool takeLetterLines(std::string_view code, std::string_view& found);
     bool opensLine(std::size_t start) const;
     bool endsLine(std::size_t carriageReturn) const;
     void passToLastLine();
@@ -137,10 +145,13 @@ private:
     std::uint64_t* openings = nullptr;
     std::uint64_t* markedWords = nullptr;
     bool openingsFound = false;
-    /// The letter lines are looked at for, if any, from which byte of a
-    /// line on, and the block's bytes that stand for it, one bit a byte.
+    /// The letter (or pair of letters) lines are looked at for, if any, from
+    /// which byte of a line on, and the block's bytes that stand for it (or
+    /// begin the pair), one bit a byte.
     bool wantsLetter = false;
     FirstLetter wantedLetter{};
+    bool wantsPair = false;
+    LetterPair wantedPair{};
     std::size_t letterFrom = 0;
     Buffer letterMemory;
     std::uint64_t* letters = nullptr;
@@ -152,9 +163,10 @@ private:
     std::uint64_t scanBits = 0;
     /// How the lines of the block are looked for: not known yet, line after
     /// line, from opening to opening of the code (the next of them in
-    /// `openingWord` and `openingBits`), or, once the openings are used up,
-    /// byte by byte.
-    enum class Search { unknown, lineByLine, openingByOpening, byteByByte };
+    /// `openingWord` and `openingBits`), from one byte of the wanted letter
+    /// to the next, or, once the openings or the letters are used up, byte
+    /// by byte.
+    enum class Search { unknown, lineByLine, openingByOpening, letterByLetter, byteByByte };
     Search search = Search::unknown;
     std::size_t openingWord = 0;
     std::uint64_t openingBits = 0;

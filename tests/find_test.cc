@@ -1,11 +1,14 @@
 // End-to-end runs of the built tovla-find: every byte of standard output
 // and the exit status, for a table of searches on a small index.
 
+#include "finder/search_words.h"
 #include "tests/expected_output.h"
 #include "tests/test_support.h"
+#include "text/category_table.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,92 @@ TEST(Find, FailuresAfterTheHeadingAreSilent)
     EXPECT_EQ("tovla-find: errore 5 nella lettura di " + root.path + "/FBB/BIN/TOVLA.DAT: riga di 32767 byte o più\n",
         run.standardError);
     EXPECT_EQ(0, run.exitStatus);
+}
+
+// A record found as the writer lays it out, worked out on its own: the
+// indent, then the code, a blank and the text as one item, on a line of its
+// own when it does not fit behind the indent; a CR or an LF in the text
+// ends the line, a NUL byte is not written.
+std::string written(const std::string& record)
+{
+    std::string out;
+    std::size_t column = 0;
+    for (const std::string& item :
+        {std::string("   "), record.substr(0, 3) + " " + (record.size() > 4 ? record.substr(4) : "")}) {
+        if (column != 0 && item.size() > 80 - column) {
+            out += "\r\n";
+            column = 0;
+        }
+        for (char byte : item) {
+            if (byte == '\r' || byte == '\n') {
+                out += "\r\n";
+                column = 0;
+            } else if (byte != '\0') {
+                out += byte;
+                ++column;
+            }
+        }
+    }
+    return out + "\r\n";
+}
+
+bool isRecordLine(const std::string& line)
+{
+    for (const auto& category : CategoryTable) {
+        if (line.size() >= 3 && line.compare(0, 3, category.code) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST(Find, RandomIndexesListWhatReadingOneByteAtATimeFinds)
+{
+    // Pieces of index files: records and near-records, the words searched
+    // for and their near misses, in either case, with their letters far
+    // apart, in the upper half, before the text, every kind of line end
+    // and LF inside a line; NUL in odd rounds (a block with NUL is read byte
+    // by byte), now and then a Ctrl-Z, and a few long lines.
+    const std::vector<std::string> pieces
+        = {"DIR ", "VUS ", "dir ", " DIR ", "Yagi ", "yAGI", "ya", "gi ", "y", "\x98", "zz", "Z ", "perch\x82 ", "ch",
+            "ele", "tele", "e", "\x85", "x", " ", "\t", "\r", "\r", "\r\n", "\r\n", "\r\n", "\n", "\n\r", "\0"s};
+    const std::vector<std::vector<std::string>> searches
+        = {{"yagi"}, {"zzz"}, {"zz"}, {"perche", "ele"}, {"y"}, {"ch"}, {"\x98"}};
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 28; ++round) {
+        std::size_t size = std::uniform_int_distribution<std::size_t>(0, 300000)(random);
+        std::size_t lastPiece = pieces.size() - (round % 2 == 0 ? 2 : 1);
+        std::string bytes;
+        while (bytes.size() < size) {
+            bytes += pieces[std::uniform_int_distribution<std::size_t>(0, lastPiece)(random)];
+            if (round % 4 == 0 && random() % 500 == 0)
+                bytes += std::string(std::uniform_int_distribution<std::size_t>(70, 9000)(random), 'y');
+        }
+        if (round % 5 == 1 && !bytes.empty())
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1A';
+        const std::vector<std::string>& arguments = searches[static_cast<std::size_t>(round) % searches.size()];
+        std::vector<const char*> pointers;
+        for (const std::string& argument : arguments)
+            pointers.push_back(argument.c_str());
+        std::vector<std::string> words = searchWordsOf(pointers);
+
+        std::string records;
+        std::size_t count = 0;
+        for (const std::string& line : readOneByteAtATime(bytes).lines) {
+            if (isRecordLine(line) && holdsEveryWord(line.size() > 4 ? std::string_view(line).substr(4) : "", words)) {
+                records += written(line);
+                ++count;
+            }
+        }
+        std::string expected = count == 0
+            ? nothingFound
+            : found(records, count == 1 ? "1 articolo" : std::to_string(count) + " articoli");
+
+        TemporaryRoot root;
+        root.writeFile("FBB/BIN/TOVLA.DAT", bytes);
+        ProgramRun run = runFinder(arguments, root.path, {"TOVLA_FIND_LIMIT=1000000"});
+        ASSERT_TRUE(sameBytes(expected, run.standardOutput)) << "round " << round;
+        ASSERT_EQ(0, run.exitStatus) << "round " << round;
+    }
 }
 
 } // namespace

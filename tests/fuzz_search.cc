@@ -1,6 +1,7 @@
 // Runs arbitrary search words and record texts through the search's word
 // rules, and holds where a word is found against the rule itself, taken one
-// place at a time.
+// place at a time; a text that holds the words must hold the letters the
+// reader is told to look for.
 //
 // An input is one byte of settings, then the arguments, then the text:
 //   0  the length of the arguments, whose NUL bytes separate them
@@ -76,5 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (holdsEveryWord(text, words) != expected)
         std::abort();
+    if (expected && !words.empty()) {
+        SearchLetters letters = rarestLettersOfWords(words);
+        std::vector<std::uint64_t> marks((text.size() + 63) / 64 + 1);
+        if (letters.paired)
+            markLetterPairWordsOneByOne(text, letters.pair, marks.data());
+        else
+            markLetterWordsOneByOne(text, letters.pair.first, marks.data());
+        bool marked = false;
+        for (std::uint64_t word : marks)
+            marked = marked || word != 0;
+        if (!marked)
+            std::abort();
+    }
     return 0;
 }

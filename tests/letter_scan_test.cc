@@ -78,4 +78,35 @@ TEST(LetterScan, WordsOfMarksAsOneByteAtATime)
     }
 }
 
+TEST(LetterScan, PairsAsOneByteAtATime)
+{
+    // Pairs at every place of runs of every length up to a few words, across
+    // the ends of words and at the last byte, ending where readable memory
+    // does, each word written and none past the last.
+    GuardedBytes memory(400);
+    std::string bytes;
+    for (std::size_t size = 0; size <= 330; ++size) {
+        std::string_view text = memory.place(bytes, 'y');
+        for (LetterPair pair : {LetterPair{{'y', true}, {'a', true}}, LetterPair{{'y', false}, {'a', false}},
+                 LetterPair{{'a', false}, {'a', false}}}) {
+            std::uint64_t expected[7];
+            std::uint64_t actual[7];
+            std::fill(std::begin(expected), std::end(expected), 0x5A5A);
+            std::fill(std::begin(actual), std::end(actual), 0x5A5A);
+            markLetterPairWordsOneByOne(text, pair, expected);
+            markLetterPairWords(text, pair, actual);
+            for (std::size_t word = 0; word < 7; ++word)
+                ASSERT_EQ(expected[word], actual[word]) << "word " << word << " of " << size;
+            ASSERT_EQ(0x5A5Au, expected[(size + 63) / 64]) << size;
+        }
+        bytes += "YaYAy\x98\x85"
+                 "aAyxA\x98"[size % 13];
+    }
+    // The twin itself: a pair is two bytes one after the other, the last
+    // byte begins none.
+    std::uint64_t marks[2] = {};
+    markLetterPairWordsOneByOne("yAya Y\x85yaY", {{'y', true}, {'a', true}}, marks);
+    EXPECT_EQ(0b10100101u, marks[0]);
+}
+
 } // namespace

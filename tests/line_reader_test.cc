@@ -25,9 +25,9 @@ struct Reading {
 
 // With a code, the lines the reader gives when asked for those that open
 // with it; with a letter too, told that it may pass over those without the
-// letter from their fifth byte on.
+// letter from their fifth byte on, or with a pair, those without the pair.
 Reading readAll(const std::string& bytes, std::optional<std::string_view> code = std::nullopt,
-    std::optional<FirstLetter> letter = std::nullopt)
+    std::optional<FirstLetter> letter = std::nullopt, std::optional<LetterPair> pair = std::nullopt)
 {
     TemporaryRoot root;
     root.writeFile("index", bytes);
@@ -38,6 +38,8 @@ Reading readAll(const std::string& bytes, std::optional<std::string_view> code =
         reader.open(root.path + "/index", code.value_or(std::string_view()));
         if (letter)
             reader.passLinesWithout(*letter, 4);
+        if (pair)
+            reader.passLinesWithout(*pair, 4);
         std::string_view line;
         while (code ? reader.readWantedLine(line) : !reader.atEnd()) {
             reading.lines.emplace_back(code ? line : reader.readLine());
@@ -187,11 +189,15 @@ TEST(LineReader, PassesOverNoLineWithTheLetter)
     // half, the letter before the byte it counts from, lines too short to
     // reach it, across block ends, with LF bytes inside lines, and NUL
     // bytes in some blocks, which the reader takes byte by byte.
+    // Every third round looks for a pair instead, the letter and an A.
     const std::vector<std::string> pieces = {"VUS ", "DIR x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "y", "Y", "\x98",
-        "\r", "\r", "\r\n", "\r\n", "\n", "\n\r", "\0"s};
+        "a", "A", "\r", "\r", "\r\n", "\r\n", "\n", "\n\r", "\0"s};
     std::mt19937 random(20270102);
     for (int round = 0; round < 40; ++round) {
         FirstLetter letter{'y', round % 2 == 0};
+        std::optional<LetterPair> pair;
+        if (round % 3 == 2)
+            pair = LetterPair{letter, {'a', false}};
         std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * indexBlockSize)(random);
         std::string bytes;
         std::size_t lastPiece = pieces.size() - (round % 4 == 3 ? 1 : 2);
@@ -202,7 +208,7 @@ TEST(LineReader, PassesOverNoLineWithTheLetter)
         if (round % 7 == 3)
             bytes.insert(bytes.size() / 2, "\rDIR " + std::string(maximumLineLength, 'x') + "\r");
         Reading expected = referenceReading(bytes);
-        Reading actual = readAll(bytes, "", letter);
+        Reading actual = pair ? readAll(bytes, "", std::nullopt, pair) : readAll(bytes, "", letter);
         // Every line with the letter is there, in its order among the
         // others given.
         std::size_t given = 0;
@@ -210,7 +216,9 @@ TEST(LineReader, PassesOverNoLineWithTheLetter)
             bool holds = false;
             for (std::size_t index = 4; index < line.size(); ++index) {
                 auto byte = static_cast<unsigned char>(line[index]);
-                holds = holds || (byte | 0x20) == 'y' || (letter.upperHalf && byte >= 0x80);
+                bool isLetter = (byte | 0x20) == 'y' || (letter.upperHalf && byte >= 0x80);
+                bool isPair = index + 1 < line.size() && (line[index + 1] | 0x20) == 'a';
+                holds = holds || (isLetter && (!pair || isPair));
             }
             if (given < actual.lines.size() && actual.lines[given] == line)
                 ++given;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,60 @@ TEST(SearchWords, AWordAtEveryPlace)
                     EXPECT_FALSE(holdsEveryWord(memory.place(text, 'x'), words)) << placeCase.word << " length " << length << " place " << place;
                 }
             }
+        }
+    }
+}
+
+// The letters a search's reader looks for: the rarest pair, and a text that
+// holds the words always holds them, whatever the case and the accents of
+// its letters.
+TEST(SearchWords, EveryTextThatHoldsTheWordsHoldsTheirRarestLetters)
+{
+    struct RarestCase {
+        std::vector<const char*> arguments;
+        /// The small letters of the pair, or the letter.
+        std::string pair;
+    };
+    const RarestCase cases[] = {
+        {{"yagi"}, "ya"},
+        {{"zzz"}, "zz"},
+        // An H comes almost only after a C or a G, a Q before a U.
+        {{"perche", "ele"}, "rc"},
+        {{"quad"}, "ad"},
+        {{"a", "kw"}, "kw"},
+        {{"5/8"}, "5/"},
+        {{"x"}, "x"},
+    };
+    for (const RarestCase& rarestCase : cases) {
+        SearchLetters letters = rarestLettersOfWords(wordsOf(rarestCase.arguments));
+        std::string found(1, static_cast<char>(letters.pair.first.smallLetter));
+        if (letters.paired)
+            found += static_cast<char>(letters.pair.second.smallLetter);
+        EXPECT_EQ(rarestCase.pair, found) << rarestCase.arguments[0];
+    }
+
+    const std::string pieces[] = {"y", "Y", "\x98", "a", "A", "\x85", "g", "i", "zz", "Z", "z", "perch", "\x82", "E",
+        "e", "l", "kw", "K", "W", " ", "-", "'", "5", "/8"};
+    const std::vector<std::vector<const char*>> searches
+        = {{"yagi"}, {"zzz"}, {"perche", "ele"}, {"a", "kw"}, {"e"}, {"5/8"},
+            {"\x98"
+             "a"}};
+    std::mt19937 random(20270104);
+    for (const std::vector<const char*>& search : searches) {
+        const std::vector<std::string> words = wordsOf(search);
+        SearchLetters letters = rarestLettersOfWords(words);
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            while (text.size() < 12)
+                text += pieces[random() % std::size(pieces)];
+            if (!holdsEveryWord(text, words))
+                continue;
+            std::uint64_t marks[2] = {};
+            if (letters.paired)
+                markLetterPairWordsOneByOne(text, letters.pair, marks);
+            else
+                markLetterWordsOneByOne(text, letters.pair.first, marks);
+            ASSERT_TRUE(marks[0] != 0 || marks[1] != 0) << search[0] << " in " << text;
         }
     }
 }
