@@ -381,6 +381,13 @@ int start(
     PROCESS_INFORMATION process{};
     bool started = CreateProcessW(
         file.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup.StartupInfo, &process);
+    // Windows 7 takes no console handle in the list: there the child is
+    // started without one, and inherits what this process lets it.
+    if (!started && flags != 0 && GetLastError() == ERROR_INVALID_PARAMETER) {
+        startup.StartupInfo.cb = sizeof startup.StartupInfo;
+        started = CreateProcessW(
+            file.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup.StartupInfo, &process);
+    }
     int failure = started ? 0 : posixErrorOf(GetLastError());
     if (startup.lpAttributeList)
         DeleteProcThreadAttributeList(startup.lpAttributeList);
