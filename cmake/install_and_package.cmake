@@ -9,7 +9,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS ${tovlaPrograms} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/tovla.1 doc/tovla-find.1 doc/tovla-check.1 doc/tovla-index.1 doc/tovla-session.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page of each program, a line each; the package's test of the
+# installed files sees that every program on PATH has its page.
+set(tovlaManualPages
+  doc/tovla.1
+  doc/tovla-find.1
+  doc/tovla-check.1
+  doc/tovla-index.1
+  doc/tovla-session.1
+)
+install(FILES ${tovlaManualPages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The sample index, laid out as under a board's root, so that a fresh install
 # can be tried at once with TOVLA_ROOT pointing at it.
 install(FILES examples/FBB/BIN/TOVLA.DAT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/FBB/BIN)
