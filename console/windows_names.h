@@ -30,3 +30,11 @@
 // names the types all the same, and the Windows unit gives no owner away.
 using uid_t = unsigned;
 using gid_t = unsigned;
+
+// The session ends a child with SIGKILL, which its Windows unit takes as
+// TerminateProcess, and gives its children variables with setenv(), which
+// that unit gives too (session/session_calls_windows.cc).
+#ifndef SIGKILL
+#define SIGKILL 9
+#endif
+int setenv(const char* name, const char* value, int overwrite);

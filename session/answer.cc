@@ -4,7 +4,6 @@
 #include "session/session_log.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cerrno>
@@ -94,10 +93,7 @@ struct HeldBytes {
     std::string bytes;
     std::size_t size = 0;
 
-    void take(std::string_view piece)
-    {
-        size += output.convert(piece, bytes.data() + size);
-    }
+    void take(std::string_view piece) { size += output.convert(piece, bytes.data() + size); }
     WriteEnd write()
     {
         WriteEnd end = connection.write({bytes.data(), size});
@@ -106,12 +102,10 @@ struct HeldBytes {
     }
 };
 
-void logEnd(const SessionLog& log, int status)
+void logEnd(const SessionLog& log, const SessionCalls& calls, int status)
 {
-    if (!WIFSIGNALED(status))
-        return;
-    const char* name = sigabbrev_np(WTERMSIG(status));
-    log.write(std::string("tovla: terminato dal segnale ") + (name ? name : std::to_string(WTERMSIG(status)).c_str()));
+    if (std::string how = calls.abnormalEnd(status); !how.empty())
+        log.write("tovla: " + how);
 }
 
 AnswerEnd endOf(WriteEnd written)
@@ -156,8 +150,8 @@ AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run)
         argumentList.push_back(argument.data());
     argumentList.push_back(nullptr);
     pid_t child = -1;
-    int startError = calls.spawn(&child, run.program.c_str(), argumentList.data(), descriptors.output.writing,
-        descriptors.errors.writing);
+    int startError = calls.spawn(
+        &child, run.program.c_str(), argumentList.data(), descriptors.output.writing, descriptors.errors.writing);
     descriptors.close(descriptors.output.writing);
     descriptors.close(descriptors.errors.writing);
     if (startError != 0) {
@@ -168,7 +162,8 @@ AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run)
     int& output = descriptors.output.reading;
     int& errors = descriptors.errors.reading;
     ErrorLines errorLines{road.log, {}};
-    HeldBytes held{road.connection, road.output, std::string((pieceSize + road.after.size()) * longestConvertedByte, '\0')};
+    HeldBytes held{
+        road.connection, road.output, std::string((pieceSize + road.after.size()) * longestConvertedByte, '\0')};
     std::array<char, pieceSize> piece;
     AnswerEnd end = AnswerEnd::Answered;
     while (end == AnswerEnd::Answered && (output >= 0 || errors >= 0)) {
@@ -182,7 +177,7 @@ AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run)
         SessionClock::time_point until = road.sessionDeadline;
         if (held.size > 0 && now + holdTime < until)
             until = now + holdTime;
-        std::array<pollfd, 2> waited{{{output, POLLIN, 0}, {errors, POLLIN, 0}}};
+        std::array<SessionWait, 2> waited{{{output, waitReadable, 0}, {errors, waitReadable, 0}}};
         int ready = calls.poll(waited.data(), waited.size(), pollTimeout(until, now));
         if (ready < 0 && errno != EINTR)
             break;
@@ -223,6 +218,6 @@ AnswerEnd answerRequest(const AnswerRoad& road, const AnswerRun& run)
     int status = 0;
     calls.wait(child, &status);
     if (end == AnswerEnd::Answered)
-        logEnd(road.log, status);
+        logEnd(road.log, calls, status);
     return end;
 }

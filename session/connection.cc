@@ -21,9 +21,13 @@ int pollTimeout(SessionClock::time_point deadline, SessionClock::time_point now)
     return static_cast<int>(left < day ? left : day);
 }
 
-Connection::Connection(const SessionCalls& calls, int input, int output, SessionClock::duration writeTime,
-    unsigned rate)
-    : calls(calls), input(input), output(output), writeTime(writeTime), link{rate, {}}
+Connection::Connection(
+    const SessionCalls& calls, int input, int output, SessionClock::duration writeTime, unsigned rate)
+    : calls(calls)
+    , input(input)
+    , output(output)
+    , writeTime(writeTime)
+    , link{rate, {}}
 {
     // A blocking write would wait for as long as the other end takes: only
     // in non-blocking mode can poll() bound it.
@@ -40,7 +44,7 @@ Connection::~Connection()
 ReadResult Connection::read(char* buffer, std::size_t size, SessionClock::time_point deadline)
 {
     for (;;) {
-        pollfd waited{input, POLLIN, 0};
+        SessionWait waited{input, waitReadable, 0};
         int ready = calls.poll(&waited, 1, pollTimeout(deadline, calls.now()));
         if (ready < 0 && errno != EINTR)
             return {ReadEnd::Closed, 0};
@@ -71,14 +75,14 @@ WriteEnd Connection::write(std::string_view bytes)
         if (written < 0 && !interrupted(errno))
             return WriteEnd::Closed;
         // No room yet: wait for some, for the write time at most.
-        pollfd waited{output, POLLOUT, 0};
+        SessionWait waited{output, waitWritable, 0};
         SessionClock::time_point now = calls.now();
         int ready = calls.poll(&waited, 1, pollTimeout(now + writeTime, now));
         if (ready == 0)
             return WriteEnd::TimedOut;
         if (ready < 0 && errno != EINTR)
             return WriteEnd::Closed;
-        if (ready > 0 && (waited.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(waited.revents & POLLOUT))
+        if (ready > 0 && (waited.revents & (waitFailed | waitHungUp | waitInvalid)) && !(waited.revents & waitWritable))
             return WriteEnd::Closed;
     }
     return WriteEnd::Written;

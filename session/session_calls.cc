@@ -3,9 +3,11 @@
 #include "console/log_file.h"
 #include "console/system_calls.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -17,11 +19,27 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
 namespace {
+
+// The session's wait is poll(2)'s own, flags and all.
+static_assert(waitReadable == POLLIN && waitWritable == POLLOUT && waitFailed == POLLERR && waitHungUp == POLLHUP
+    && waitInvalid == POLLNVAL);
+static_assert(sizeof(SessionWait) == sizeof(pollfd) && offsetof(SessionWait, descriptor) == offsetof(pollfd, fd)
+    && offsetof(SessionWait, events) == offsetof(pollfd, events)
+    && offsetof(SessionWait, revents) == offsetof(pollfd, revents));
+
+int waitOn(SessionWait* waited, std::size_t count, int milliseconds)
+{
+    return ::poll(reinterpret_cast<pollfd*>(waited), static_cast<nfds_t>(count), milliseconds);
+}
 
 int makePipe(int ends[2])
 {
@@ -120,10 +138,108 @@ void systemLog(std::string_view line)
     ::syslog(LOG_INFO, "%.*s", static_cast<int>(line.size()), line.data());
 }
 
+int listenAt(const std::string& address, const std::string& port, std::string* problem)
+{
+    // Numbers only: a name would need the system's resolver, which a static
+    // program cannot load.
+    std::string host = address.size() > 2 && address.front() == '[' && address.back() == ']'
+        ? address.substr(1, address.size() - 2)
+        : address;
+    sockaddr_storage place{};
+    socklen_t size = 0;
+    auto* four = reinterpret_cast<sockaddr_in*>(&place);
+    auto* six = reinterpret_cast<sockaddr_in6*>(&place);
+    auto portNumber = static_cast<std::uint16_t>(std::stoul(port));
+    if (::inet_pton(AF_INET, host.c_str(), &four->sin_addr) == 1) {
+        four->sin_family = AF_INET;
+        four->sin_port = htons(portNumber);
+        size = sizeof *four;
+    } else if (::inet_pton(AF_INET6, host.c_str(), &six->sin6_addr) == 1) {
+        six->sin6_family = AF_INET6;
+        six->sin6_port = htons(portNumber);
+        size = sizeof *six;
+    } else {
+        *problem = "non è un indirizzo IPv4 o IPv6 in cifre";
+        return -1;
+    }
+    int listening = ::socket(place.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listening < 0) {
+        *problem = std::strerror(errno);
+        return -1;
+    }
+    // A listener started again at once finds its port free, although the
+    // connections of the one before still linger in TIME_WAIT.
+    int on = 1;
+    ::setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(listening, reinterpret_cast<sockaddr*>(&place), size) != 0 || ::listen(listening, SOMAXCONN) != 0) {
+        *problem = std::strerror(errno);
+        ::close(listening);
+        return -1;
+    }
+    return listening;
+}
+
+int acceptFrom(int listening)
+{
+    int connection;
+    while ((connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC)) < 0 && errno == EINTR) { }
+    return connection;
+}
+
+// The new run has the connection as its standard input, as it would under
+// inetd, and the listener's standard output and error.
+int serveElsewhere(pid_t* child, int connection, std::span<const char* const> arguments)
+{
+    std::string program = ownPath();
+    if (program.empty())
+        return ENOENT;
+    std::string socket = "--from-listener=" + std::to_string(STDIN_FILENO);
+    std::vector<char*> argv{program.data()};
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(socket.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_adddup2(&actions, connection, STDIN_FILENO);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    int failure = posix_spawn(child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return failure;
+}
+
+// The connection is the descriptor named, as it was handed over.
+int takeConnection(int given)
+{
+    return given;
+}
+
+bool hasEnded(pid_t child)
+{
+    int status = 0;
+    return ::waitpid(child, &status, WNOHANG) == child;
+}
+
+std::string abnormalEnd(int status)
+{
+    if (!WIFSIGNALED(status))
+        return {};
+    const char* name = sigabbrev_np(WTERMSIG(status));
+    return std::string("terminato dal segnale ") + (name ? name : std::to_string(WTERMSIG(status)).c_str());
+}
+
 } // namespace
 
 SessionCalls realSessionCalls()
 {
-    return {::poll, ::read, ::write, ::close, makePipe, setNonBlocking, sendAtOnce, spawn, ::kill, waitFor, now,
-        ignoreBrokenPipe, sameFile, ownPath, appendToFile, systemLog};
+    return {waitOn, ::read, ::write, ::close, makePipe, setNonBlocking, sendAtOnce, spawn, ::kill, waitFor, now,
+        ignoreBrokenPipe, sameFile, ownPath, appendToFile, systemLog, listenAt, acceptFrom,
+        serveElsewhere, takeConnection, hasEnded, abnormalEnd};
 }

@@ -1,15 +1,32 @@
 #pragma once
 
-#include <poll.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 /// The clock of every time limit of the session.
 using SessionClock = std::chrono::steady_clock;
+
+/// A descriptor waited on and what is waited for, as poll(2) takes one; the
+/// flags are the session's own, and each system's unit maps them onto its
+/// own wait.
+struct SessionWait {
+    int descriptor;
+    short events;
+    short revents;
+};
+/// Bytes to read, or the other end has closed its side.
+inline constexpr short waitReadable = 0x001;
+/// Room to write.
+inline constexpr short waitWritable = 0x004;
+/// The descriptor has failed, the other end has gone, or it is none.
+inline constexpr short waitFailed = 0x008;
+inline constexpr short waitHungUp = 0x010;
+inline constexpr short waitInvalid = 0x020;
 
 /// Every call the session makes to the operating system: waiting on and
 /// moving bytes over the connection and tovla's pipes, starting, ending and
@@ -20,7 +37,8 @@ using SessionClock = std::chrono::steady_clock;
 /// errno set on failure. The last three are the log's and the settings
 /// file's, which are named by a path, not held as a descriptor.
 struct SessionCalls {
-    int (*poll)(pollfd* waited, nfds_t count, int milliseconds);
+    /// Waits for one of `waited`, as poll(2); with none, it only waits.
+    int (*poll)(SessionWait* waited, std::size_t count, int milliseconds);
     ssize_t (*read)(int descriptor, void* buffer, std::size_t size);
     ssize_t (*write)(int descriptor, const void* buffer, std::size_t size);
     int (*close)(int descriptor);
@@ -58,6 +76,28 @@ struct SessionCalls {
     /// Hands `line` to the system's log as tovla-session's, facility daemon;
     /// the system stamps its own time.
     void (*systemLog)(std::string_view line);
+    /// A TCP socket listening at `address` (a name or a number, IPv6 ones
+    /// between brackets or not) and `port`, closed on exec; or -1 with
+    /// `problem` telling why.
+    int (*listenAt)(const std::string& address, const std::string& port, std::string* problem);
+    /// The next connection to `listening`, closed on exec, or -1.
+    int (*accept)(int listening);
+    /// Starts this program again to serve `connection`: with `arguments`,
+    /// this run's own (the Windows unit takes them from the system's own
+    /// command line), and "--from-listener=N" after them, N naming what the new
+    /// run takes the connection from. Yields 0 with `child` set, or an
+    /// error number.
+    int (*serveElsewhere)(pid_t* child, int connection, std::span<const char* const> arguments);
+    /// The connection that "--from-listener=N" names in a run that a listener
+    /// started, or -1.
+    int (*takeConnection)(int given);
+    /// Whether `child` has ended, without waiting; an ended child is
+    /// forgotten by the system.
+    bool (*hasEnded)(pid_t child);
+    /// How `status`, as the wait above gave it, tells that a child was ended
+    /// by its system rather than by its own exit ("terminato dal segnale
+    /// KILL"), or empty.
+    std::string (*abnormalEnd)(int status);
 };
 
 /// The operating system's own calls.

@@ -27,6 +27,9 @@ enum OptionKey : int {
     rateKey,
     requestsKey,
     settingsKey,
+    listenKey,
+    connectionsKey,
+    socketKey,
     helpKey,
     versionKey,
 };
@@ -50,6 +53,10 @@ constexpr std::array optionRows{
     OptionRow{"rate", rateKey, "una velocità in bit/s"},
     OptionRow{"requests", requestsKey, "un numero di richieste"},
     OptionRow{"settings", settingsKey, "un file"},
+    OptionRow{"listen", listenKey, "INDIRIZZO:PORTA"},
+    OptionRow{"connections", connectionsKey, "un numero di collegamenti"},
+    // The listener's own, naming the connection a run of its serves.
+    OptionRow{"from-listener", socketKey, "un descrittore"},
     OptionRow{"help", helpKey, nullptr},
     OptionRow{"version", versionKey, nullptr},
 };
@@ -184,6 +191,30 @@ std::string takeValue(int key, std::string_view value, SessionOptions& options)
     case settingsKey:
         options.settingsPath = std::string(value);
         return {};
+    case listenKey: {
+        // The port follows the last colon, so that an IPv6 address keeps
+        // its own.
+        std::size_t colon = value.rfind(':');
+        if (colon == std::string_view::npos || colon == 0 || !numberNamed(value.substr(colon + 1), portBounds))
+            return named + ": \"" + std::string(value) + "\" non è INDIRIZZO:PORTA, con la porta da "
+                + std::to_string(portBounds.lowest) + " a " + std::to_string(portBounds.highest);
+        options.listenAddress = std::string(value.substr(0, colon));
+        options.listenPort = std::string(value.substr(colon + 1));
+        return {};
+    }
+    case connectionsKey:
+        if (std::optional<unsigned> connections = numberNamed(value, connectionBounds)) {
+            options.connections = *connections;
+            return {};
+        }
+        return named + ": \"" + std::string(value) + "\" non è un numero di collegamenti da "
+            + std::to_string(connectionBounds.lowest) + " a " + std::to_string(connectionBounds.highest);
+    case socketKey:
+        if (std::optional<unsigned> socket = numberNamed(value, {0, 999'999'999})) {
+            options.socket = static_cast<int>(*socket);
+            return {};
+        }
+        return named + ": \"" + std::string(value) + "\" non è un descrittore";
     default:
         return {};
     }
@@ -196,7 +227,8 @@ std::optional<SessionClock::duration> secondsNamed(std::string_view text)
     std::size_t point = text.find('.');
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 5 || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
+    if (whole.empty() || whole.size() > 5 || fraction.size() > 3
+        || (point != std::string_view::npos && fraction.empty()))
         return std::nullopt;
     long long milliseconds = 0;
     for (char digit : whole) {
@@ -233,6 +265,10 @@ std::string readSessionOptions(std::span<const char* const> arguments, SessionOp
         case CommandLineItem::Kind::unknown:
             return unknownOption(item.argument);
         case CommandLineItem::Kind::missingValue:
+            // The Windows C library's getopt_long tells a value given to an
+            // option that takes none as a missing one.
+            if (!rowOf(item.option)->wants)
+                return std::string("--") + rowOf(item.option)->name + " non vuole un valore";
             return std::string("--") + rowOf(item.option)->name + " vuole "
                 + (item.option == hostKey ? hostNames(", ", " o ") : std::string(rowOf(item.option)->wants));
         case CommandLineItem::Kind::option:
@@ -273,10 +309,12 @@ std::vector<std::string> takeSessionSettings(const SessionSettings& settings, Se
 
 std::string sessionUsageText()
 {
-    return "uso: tovla-session [--call NOMINATIVO | --call-line] [--host " + hostNames("|", "|") + "]\n"
-           "                    [--idle SECONDI] [--session SECONDI] [--linger SECONDI]\n"
-           "                    [--write-timeout SECONDI] [--rate BIT/S] [--requests N]\n"
-           "                    [--settings FILE]\n"
-           "Serve un utente collegato su standard input e output: ogni riga è una\n"
-           "richiesta a tovla. Vedere tovla-session(1).\n";
+    return "uso: tovla-session [--call NOMINATIVO | --call-line] [--host " + hostNames("|", "|")
+        + "]\n"
+          "                    [--idle SECONDI] [--session SECONDI] [--linger SECONDI]\n"
+          "                    [--write-timeout SECONDI] [--rate BIT/S] [--requests N]\n"
+          "                    [--settings FILE] [--listen INDIRIZZO:PORTA [--connections N]]\n"
+          "Serve un utente collegato su standard input e output: ogni riga è una\n"
+          "richiesta a tovla. Con --listen accetta i collegamenti da sé e serve\n"
+          "ciascuno così. Vedere tovla-session(1).\n";
 }

@@ -23,6 +23,12 @@ inline constexpr NumberBounds rateBounds{50, 10'000'000};
 /// more than a loop with the node would make of them in a moment.
 inline constexpr NumberBounds requestBounds{1, 1000};
 
+/// The ports a listener may listen at.
+inline constexpr NumberBounds portBounds{1, 65535};
+/// The connections a listener may serve at once: one at least, and no more
+/// than a small machine runs sessions of at a time.
+inline constexpr NumberBounds connectionBounds{1, 200};
+
 /// How one session runs, as its command line and its settings set it.
 struct SessionOptions {
     /// The caller's callsign as ax25d passes it (--call), if given.
@@ -54,6 +60,17 @@ struct SessionOptions {
     bool requestsGiven = false;
     /// The settings file of the board programs (--settings).
     std::string settingsPath = TOVLA_SETTINGS_FILE;
+    /// Where to accept connections and serve each (--listen ADDRESS:PORT),
+    /// when the session is its own listener; an empty address, there is
+    /// none.
+    std::string listenAddress;
+    std::string listenPort;
+    /// The most connections the listener serves at once (--connections);
+    /// one more is told so and closed.
+    unsigned connections = 10;
+    /// The connection that a listener has handed this run to serve, in
+    /// both directions (--from-listener, the listener's own option).
+    std::optional<int> socket;
     bool help = false;
     bool version = false;
 };

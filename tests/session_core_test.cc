@@ -239,12 +239,12 @@ TEST(SessionCore, LinkTimeQueuesEachWriteBehindTheOneBefore)
 // The calls of the session in this process, counting the waits and keeping
 // every write to the connection.
 int pollsMade = 0;
-int (*realPoll)(pollfd*, nfds_t, int) = nullptr;
+int (*realPoll)(SessionWait*, std::size_t, int) = nullptr;
 int sessionEndOfConnection = -1;
 std::vector<std::string> connectionWrites;
 ssize_t (*realWrite)(int, const void*, std::size_t) = nullptr;
 
-int countedPoll(pollfd* waited, nfds_t count, int milliseconds)
+int countedPoll(SessionWait* waited, std::size_t count, int milliseconds)
 {
     ++pollsMade;
     return realPoll(waited, count, milliseconds);
@@ -267,7 +267,7 @@ ssize_t writeThenJump(int descriptor, const void* bytes, std::size_t size)
 
 // The wait for more of an answer, at most a short hold, lasts until the
 // stand-in ends: on a busy machine it may take longer than the hold to.
-int patientPoll(pollfd* waited, nfds_t count, int milliseconds)
+int patientPoll(SessionWait* waited, std::size_t count, int milliseconds)
 {
     return realPoll(waited, count, count == 2 && milliseconds > 0 && milliseconds < 1000 ? -1 : milliseconds);
 }

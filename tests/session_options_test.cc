@@ -46,6 +46,12 @@ std::string differences(const SessionOptions& options)
         add("requests=" + std::to_string(options.requestsPerMinute));
     if (options.settingsPath != defaults.settingsPath)
         add("settings=" + options.settingsPath);
+    if (!options.listenAddress.empty())
+        add("listen=" + options.listenAddress + " port=" + options.listenPort);
+    if (options.connections != defaults.connections)
+        add("connections=" + std::to_string(options.connections));
+    if (options.socket)
+        add("from-listener=" + std::to_string(*options.socket));
     if (options.help)
         add("help");
     if (options.version)
@@ -57,6 +63,11 @@ const std::string badRate = " non è una velocità da " + std::to_string(rateBou
     + std::to_string(rateBounds.highest) + " bit/s";
 const std::string badRequests = " non è un numero di richieste da " + std::to_string(requestBounds.lowest) + " a "
     + std::to_string(requestBounds.highest);
+
+const std::string badListen = " non è INDIRIZZO:PORTA, con la porta da " + std::to_string(portBounds.lowest) + " a "
+    + std::to_string(portBounds.highest);
+const std::string badConnections = " non è un numero di collegamenti da " + std::to_string(connectionBounds.lowest)
+    + " a " + std::to_string(connectionBounds.highest);
 
 // A command line and what it gives: "=" and the options it sets, or the
 // message that refuses it.
@@ -109,6 +120,19 @@ const std::vector<CommandLineCase> commandLineCases = {
     {{"--colour=no"}, "opzione sconosciuta: --colour=no"},
     {{"--rate", "1200", "x"}, "opzione sconosciuta: x"},
     {{"--", "--help"}, "opzione sconosciuta: --help"},
+    {{"--listen", "127.0.0.1:8010", "--conn=3"}, "=listen=127.0.0.1 port=8010 connections=3"},
+    {{"--listen=[::1]:65535"}, "=listen=[::1] port=65535"},
+    {{"--listen", "0.0.0.0:1", "--from-listener=0"}, "=listen=0.0.0.0 port=1 from-listener=0"},
+    {{"--listen", "8010"}, "--listen: \"8010\"" + badListen},
+    {{"--listen", ":8010"}, "--listen: \":8010\"" + badListen},
+    {{"--listen", "127.0.0.1:0"}, "--listen: \"127.0.0.1:0\"" + badListen},
+    {{"--listen", "127.0.0.1:65536"}, "--listen: \"127.0.0.1:65536\"" + badListen},
+    {{"--listen", "127.0.0.1:"}, "--listen: \"127.0.0.1:\"" + badListen},
+    {{"--connections", "0"}, "--connections: \"0\"" + badConnections},
+    {{"--connections=201"}, "--connections: \"201\"" + badConnections},
+    {{"--connections", "200"}, "=connections=200"},
+    {{"--from-listener=x"}, "--from-listener: \"x\" non è un descrittore"},
+    {{"--l", "1"}, "opzione ambigua: --l (--linger, --listen)"},
 };
 
 TEST(SessionOptions, CommandLines)
@@ -336,7 +360,8 @@ done
     // The board's scripts run under /bin/sh, which is dash on Debian and
     // bash on other systems; both in the tests' UTF-8 locale.
     for (std::string shell : {"sh", "bash"}) {
-        std::string command = "exec " + shell + " '" + root.path + "/read.sh' '" TOVLA_SOURCE_DIR "/board/fbb/common.sh'";
+        std::string command
+            = "exec " + shell + " '" + root.path + "/read.sh' '" TOVLA_SOURCE_DIR "/board/fbb/common.sh'";
         for (const std::string& path : paths)
             command += " '" + path + "'";
         ProgramRun run = runShell(command, root.path);
@@ -394,8 +419,8 @@ TEST(SessionProgram, NoLogLineReachesTheConnectionWhenTheLogCannotBeWritten)
     // standard error, which goes to the log.
     TemporaryRoot root;
     const std::string session = "--settings /dev/null 2>&1 <<'END'\ndir\rB\r\nEND\n";
-    ProgramRun logged = runShell("TOVLA_LOG='" + root.path + "/tovla.log' exec '" TOVLA_SESSION_BINARY "' " + session,
-        root.path);
+    ProgramRun logged
+        = runShell("TOVLA_LOG='" + root.path + "/tovla.log' exec '" TOVLA_SESSION_BINARY "' " + session, root.path);
     ASSERT_EQ(0, logged.exitStatus);
     ASSERT_NE(std::string::npos, readWholeFile(root.path + "/tovla.log").find("tovla: errore"));
     for (const std::string& unwritable : {root.path, root.path + "/missing/tovla.log", ""s}) {
