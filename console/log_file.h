@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+/// The log's place where the settings name none.
+inline constexpr const char* defaultLogPath = "/var/log/tovla.log";
+
 /// Appends `line` to the log at `path` when it is a regular file, or none
 /// yet (then made): never through a symbolic link, never into a device or
 /// a pipe. False when the line did not go in.

@@ -8,6 +8,7 @@
 #include "session/session_options.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,10 +40,17 @@ int runListener(const SessionOptions& options, const SessionCalls& calls, std::s
     calls.ignoreBrokenPipe();
     SessionLog log = sessionLogOf(readSettingsFile(options.settingsPath.c_str()), calls);
     const std::string where = options.listenAddress + ":" + options.listenPort;
+    // Numbers only, IPv6 ones between brackets or not: a name would need
+    // the system's resolver, which a static program cannot load.
+    const std::string& address = options.listenAddress;
+    std::string host = address.size() > 2 && address.front() == '[' && address.back() == ']'
+        ? address.substr(1, address.size() - 2)
+        : address;
     std::string problem;
-    int listening = calls.listenAt(options.listenAddress, options.listenPort, &problem);
+    int listening = calls.listenAt(host, static_cast<std::uint16_t>(std::stoul(options.listenPort)), &problem);
     if (listening < 0) {
-        log.write("tovla-session: non posso ascoltare su " + where + ": " + problem);
+        log.write("tovla-session: non posso ascoltare su " + where + ": "
+            + (problem.empty() ? "non è un indirizzo IPv4 o IPv6 in cifre" : problem));
         return 1;
     }
     log.write("in ascolto su " + where + ", al massimo " + std::to_string(options.connections) + " collegamenti");

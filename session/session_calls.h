@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,10 +77,10 @@ struct SessionCalls {
     /// Hands `line` to the system's log as tovla-session's, facility daemon;
     /// the system stamps its own time.
     void (*systemLog)(std::string_view line);
-    /// A TCP socket listening at `address` (a name or a number, IPv6 ones
-    /// between brackets or not) and `port`, closed on exec; or -1 with
-    /// `problem` telling why.
-    int (*listenAt)(const std::string& address, const std::string& port, std::string* problem);
+    /// A TCP socket listening at `host`, an IPv4 or IPv6 address in digits
+    /// without brackets, and `port`, closed on exec; or -1, with `problem`
+    /// left empty where `host` is no such address and telling why otherwise.
+    int (*listenAt)(const std::string& host, std::uint16_t port, std::string* problem);
     /// The next connection to `listening`, closed on exec, or -1.
     int (*accept)(int listening);
     /// Starts this program again to serve `connection`: with `arguments`,

@@ -489,26 +489,22 @@ void systemLog(std::string_view line)
     writeAll(STDERR_FILENO, whole.data(), whole.size());
 }
 
-int listenAt(const std::string& address, const std::string& port, std::string* problem)
+int listenAt(const std::string& host, std::uint16_t port, std::string* problem)
 {
-    std::string host = address.size() > 2 && address.front() == '[' && address.back() == ']'
-        ? address.substr(1, address.size() - 2)
-        : address;
     sockaddr_storage place{};
     int size = 0;
     auto* four = reinterpret_cast<sockaddr_in*>(&place);
     auto* six = reinterpret_cast<sockaddr_in6*>(&place);
-    auto portNumber = static_cast<std::uint16_t>(std::stoul(port));
     if (::inet_pton(AF_INET, host.c_str(), &four->sin_addr) == 1) {
         four->sin_family = AF_INET;
-        four->sin_port = htons(portNumber);
+        four->sin_port = htons(port);
         size = sizeof *four;
     } else if (::inet_pton(AF_INET6, host.c_str(), &six->sin6_addr) == 1) {
         six->sin6_family = AF_INET6;
-        six->sin6_port = htons(portNumber);
+        six->sin6_port = htons(port);
         size = sizeof *six;
     } else {
-        *problem = "non è un indirizzo IPv4 o IPv6 in cifre";
+        problem->clear();
         return -1;
     }
     SOCKET listening = ::socket(place.ss_family, SOCK_STREAM, IPPROTO_TCP);

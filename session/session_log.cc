@@ -65,6 +65,6 @@ SessionLog sessionLogOf(const SessionSettings& settings, const SessionCalls& cal
     else if (settings.log)
         log.path = *settings.log;
     else
-        log.path = "/var/log/tovla.log";
+        log.path = defaultLogPath;
     return log;
 }

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +139,55 @@ TEST(Listener, ServesUpToItsBoundAndTellsTheOnePast)
         << lines.str();
     EXPECT_NE(std::string::npos, lines.str().find("troppi collegamenti: al massimo 1, uno rifiutato")) << lines.str();
     EXPECT_NE(std::string::npos, lines.str().find("fine: richiesta dell'utente")) << lines.str();
+}
+
+// A listener that cannot listen says why in the log and ends with 1: an
+// address by name (the listener takes numbers only), and a port that
+// another socket holds.
+TEST(Listener, TellsWhyItCannotListen)
+{
+    unsigned short port = freePort();
+    int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in place{};
+    place.sin_family = AF_INET;
+    place.sin_port = htons(port);
+    place.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&place), sizeof place));
+    ASSERT_EQ(0, listen(holder, 1));
+    const std::string taken = "127.0.0.1:" + std::to_string(port);
+    const struct {
+        std::string address;
+        std::string line;
+    } cases[] = {
+        {"localhost:6300", "tovla-session: non posso ascoltare su localhost:6300: non è un indirizzo IPv4 o IPv6 in cifre\n"},
+        {taken, "tovla-session: non posso ascoltare su " + taken + ": " + std::strerror(EADDRINUSE) + "\n"},
+    };
+    for (const auto& given : cases) {
+        TemporaryRoot root;
+        std::string log = root.path + "/session.log";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        pid_t listener = startProcess({TOVLA_SESSION_BINARY, "--listen", given.address, "--settings", "/dev/null"},
+            root.path, actions, {}, {"TOVLA_LOG=" + log});
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_GT(listener, 0);
+        Ended ended{listener};
+        int status = 0;
+        pid_t waited = 0;
+        Clock::time_point limit = Clock::now() + timeLimit;
+        while ((waited = waitpid(listener, &status, WNOHANG)) == 0 && Clock::now() < limit)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(listener, waited) << given.address << ": the listener did not end within " << timeLimit.count() << " s";
+        ended.process = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << given.address << ": status " << status;
+        std::ifstream file(log);
+        std::stringstream lines;
+        lines << file.rdbuf();
+        // Each line of the log opens with its time and the caller.
+        EXPECT_TRUE(lines.str().ends_with(given.line)) << lines.str();
+    }
+    close(holder);
 }
 
 } // namespace

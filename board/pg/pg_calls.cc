@@ -35,7 +35,7 @@ PgPlaces places()
     std::string written;
     for (std::size_t at = 0; at < sizeof tovlaPgPlaces && text[at] != '\0'; ++at)
         written += text[at];
-    return placesFromText(written, {TOVLA_SETTINGS_FILE, TOVLA_INSTALLED_PROGRAM, "/var/log/tovla.log"});
+    return placesFromText(written, {TOVLA_SETTINGS_FILE, TOVLA_INSTALLED_PROGRAM, defaultLogPath});
 }
 
 std::optional<std::string> variable(const char* name)
