@@ -230,6 +230,12 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     std::vector<std::string> underWine{wine && *wine ? wine : "/usr/bin/wine", windowsProgram};
     underWine.insert(underWine.end(), arguments.begin(), arguments.end());
     ProgramRun windowsRun = spawnAndCollect(underWine, windowsPathOf(root));
+    // Wine itself, at times, fails to start a program: its start.exe says
+    // so on standard output ("... ShellExecuteEx failed: Internal error.")
+    // and ends with 1, and tovla.exe never ran. Seen once in about 4,000
+    // runs here; such a run is made once more.
+    if (windowsRun.standardOutput.starts_with("Application could not be started"))
+        windowsRun = spawnAndCollect(underWine, windowsPathOf(root));
     bool same = run.standardOutput == windowsRun.standardOutput && run.exitStatus == windowsRun.exitStatus;
     noteComparison(same, arguments);
     EXPECT_TRUE(sameBytes(run.standardOutput, windowsRun.standardOutput)) << "tovla.exe beside this build";
