@@ -3,6 +3,7 @@
 #include "console/log_file.h"
 #include "console/system_calls.h"
 #include "console/windows_calls.h"
+#include "console/windows_command_line.h"
 
 #include <windows.h>
 #include <winsock2.h>
@@ -311,33 +312,6 @@ int sendAtOnce(int descriptor)
     return 0;
 }
 
-// One argument of a command line as the C library of the program started
-// splits it again (CommandLineToArgvW's rules): between double quotes when
-// it has a blank or a quote, each quote and the backslashes before one
-// escaped.
-void appendArgument(std::wstring& line, const std::wstring& argument)
-{
-    if (!line.empty())
-        line += L' ';
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (wchar_t letter : argument) {
-        if (letter == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(letter == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += letter;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
 // `program` as CreateProcessW wants it: with its ".exe", which the rules
 // leave out as a POSIX system does.
 std::wstring programFile(const char* program)
@@ -403,9 +377,10 @@ int start(
 
 int spawn(pid_t* child, const char* program, char* const arguments[], int output, int errors)
 {
-    std::wstring line;
+    std::vector<std::string> words;
     for (char* const* argument = arguments; *argument; ++argument)
-        appendArgument(line, wideOf(*argument));
+        words.emplace_back(*argument);
+    std::wstring line = wideOf(windowsCommandLine(words));
     // Standard input is NUL: what the user types next belongs to the
     // session.
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};

@@ -1,5 +1,5 @@
 #include "board/pg/pg_run.h"
-#include "board/pg/windows_command_line.h"
+#include "console/windows_command_line.h"
 
 #include <gtest/gtest.h>
 

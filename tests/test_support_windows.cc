@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include "console/console_writer.h"
+#include "console/windows_command_line.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -56,26 +58,6 @@ std::wstring environmentWithRoot(const std::string& root)
     block.append(L"TOVLA_ROOT=").append(wide(root)).push_back(L'\0');
     block.push_back(L'\0');
     return block;
-}
-
-// An argument as the C library of the child splits its command line back:
-// quoted, with its quotes and the backslashes before them escaped.
-std::wstring asArgument(const std::wstring& argument)
-{
-    std::wstring text = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t character : argument) {
-        if (character == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        text.append(character == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        text.push_back(character);
-    }
-    text.append(backslashes * 2, L'\\');
-    text.push_back(L'"');
-    return text;
 }
 
 // Reads the pipe to its end in a thread of its own, so that neither of the
@@ -136,9 +118,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         0, nullptr);
 
     std::wstring program = wide(TOVLA_BINARY);
-    std::wstring commandLine = asArgument(program);
-    for (const std::string& argument : arguments)
-        commandLine += L" " + asArgument(wide(argument));
+    std::vector<std::string> words{TOVLA_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::wstring commandLine = wide(windowsCommandLine(words));
     std::wstring environment = environmentWithRoot(root);
 
     STARTUPINFOW startup{};

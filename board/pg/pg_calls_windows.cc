@@ -1,6 +1,6 @@
 #include "board/pg/pg_calls.h"
 
-#include "board/pg/windows_command_line.h"
+#include "console/windows_command_line.h"
 #include "console/log_file.h"
 #include "console/system_calls.h"
 #include "console/windows_calls.h"

@@ -1,4 +1,4 @@
-#include "board/pg/windows_command_line.h"
+#include "console/windows_command_line.h"
 
 #include <string>
 #include <string_view>
