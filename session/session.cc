@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "console/program_places.h"
 #include "session/answer.h"
 #include "session/connection.h"
 #include "session/host_output.h"
@@ -31,12 +32,6 @@ std::string programPath(const SessionCalls& calls)
     if (path.empty())
         return TOVLA_INSTALLED_PROGRAM;
     return path.substr(0, path.rfind('/') + 1) + "tovla";
-}
-
-// tovla-find is installed beside tovla, and so looked for there.
-std::string searchProgramPath(const std::string& program)
-{
-    return program.substr(0, program.rfind('/') + 1) + "tovla-find";
 }
 
 // A time as the options take it: whole seconds, or with the decimals it has.
@@ -192,7 +187,7 @@ struct Session {
         std::optional<std::vector<std::string>> words = searchWords(request);
         if (words) {
             log.write("ricerca", line);
-            run.program = searchProgramPath(program);
+            run.program = finderBeside(program, "/");
             run.arguments.push_back("tovla-find");
             run.arguments.insert(run.arguments.end(), words->begin(), words->end());
         } else {

@@ -1,5 +1,6 @@
 #include "board/pg/pg_run.h"
 
+#include "console/program_places.h"
 #include "reader/settings_file.h"
 #include "text/ascii_text.h"
 #include "text/search_word.h"
@@ -111,17 +112,6 @@ void runLogged(const PgCalls& calls, const PgLog& log, std::string_view name, co
     ChildEnd end = calls.wait(child);
     if (end.bySignal)
         log.write(std::string(name) + ": terminato dal segnale " + calls.signalName(end.number));
-}
-
-// tovla-find is installed beside tovla, and found beside whichever tovla
-// runs; a program named without a folder is looked for on the PATH, and
-// tovla-find so too.
-std::string finderBeside(const std::string& program, std::string_view separators)
-{
-    std::size_t folderEnd = program.find_last_of(separators);
-    if (folderEnd == std::string::npos)
-        return "tovla-find";
-    return program.substr(0, folderEnd + 1) + "tovla-find";
 }
 
 } // namespace
